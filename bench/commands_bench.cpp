@@ -1,12 +1,12 @@
 // The cost of one EQ band edit end to end: coefficients, record, two payloads to the link.
-#include <benchmark/benchmark.h>
-
 #include "protocol/commands.h"
+
+#include <benchmark/benchmark.h>
 
 namespace {
 
 class CountingTransport : public fenno::Transport {
-public:
+  public:
     bool IsNetwork() const override { return true; }
     int SendPayload(const uint8_t* payload, size_t length, bool) override {
         bytes += length;
@@ -38,7 +38,8 @@ void BM_SetParam(benchmark::State& state) {
     CountingTransport t;
     cmd.SetTransport(&t);
     int v = 0;
-    for (auto _ : state) cmd.SetParam(1, 14, (v++) % 100);
+    for (auto _ : state)
+        cmd.SetParam(1, 14, (v++) % 100);
 }
 BENCHMARK(BM_SetParam);
 

@@ -1,15 +1,14 @@
 // Sync and write-queue behaviour against the in-process simulator over loopback TCP, reported as
 // ratios to the measured round trip.
-#include <benchmark/benchmark.h>
-
-#include <chrono>
-#include <thread>
-
 #include "link/tcp_link.h"
 #include "protocol/bytes.h"
 #include "protocol/device.h"
 #include "sim/sim_device.h"
 #include "sim/sim_tcp_server.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -36,7 +35,8 @@ struct Rig {
     double RoundTripSeconds(int n = 200) {
         device.Link().queueEnabled = false;
         auto t0 = Clock::now();
-        for (int i = 0; i <= n; ++i) device.Cmd().SendCommand({fenno::kCmdGetMode});
+        for (int i = 0; i <= n; ++i)
+            device.Cmd().SendCommand({fenno::kCmdGetMode});
         double s = std::chrono::duration<double>(Clock::now() - t0).count() / n;
         device.Link().replyEvent.Wait(2s);
         device.Link().replyEvent.Set();
@@ -75,7 +75,8 @@ void BM_SetParamBurst(benchmark::State& state) {
     for (auto _ : state) {
         uint64_t before = rig.sim.FramesIn(cmd);
         int last = 0;
-        for (int i = 0; i < 1000; ++i) rig.device.Cmd().SetParam(1, 14, last = (i + round) % 100 + 1);
+        for (int i = 0; i < 1000; ++i)
+            rig.device.Cmd().SetParam(1, 14, last = (i + round) % 100 + 1);
         ++round;
         auto t0 = Clock::now();
         uint32_t want = fenno::HostToDevice(fenno::ValueKind::Hundredths, last);

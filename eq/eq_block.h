@@ -11,10 +11,10 @@ inline constexpr int kEqBlockCount = 24;
 inline constexpr int kSampleRate = 48000;
 
 struct EqBlockInfo {
-    uint8_t module;       // DSP module the coefficients go to
-    uint8_t baseIndex;    // band b is sent to index baseIndex + b
-    uint8_t bands;        // bands the editors show
-    int recordOffset;     // EqImage offset of band 0's record; -1 when the image holds none
+    uint8_t module;    // DSP module the coefficients go to
+    uint8_t baseIndex; // band b is sent to index baseIndex + b
+    uint8_t bands;     // bands the editors show
+    int recordOffset;  // EqImage offset of band 0's record; -1 when the image holds none
     const char* titleZh;
     const char* titleEn;
 };
@@ -47,23 +47,27 @@ inline constexpr std::array<EqBlockInfo, kEqBlockCount> kEqBlocks{{
 }};
 
 inline constexpr int kRecordEqBlock = 15;
-inline constexpr int kFirstOutputBlock = 7;   // CH1 EQ; channel ch is block ch + 7
+inline constexpr int kFirstOutputBlock = 7; // CH1 EQ; channel ch is block ch + 7
 inline constexpr int kFirstAdvancedBlock = 16;
 
-inline constexpr bool IsOutputBlock(int block) { return block >= 7 && block <= 14; }
-inline constexpr bool IsValidBlock(int block) { return block >= 0 && block < kEqBlockCount; }
+inline constexpr bool IsOutputBlock(int block) {
+    return block >= 7 && block <= 14;
+}
+inline constexpr bool IsValidBlock(int block) {
+    return block >= 0 && block < kEqBlockCount;
+}
 
 // Default centre frequencies: what a block resets to and what a panel loads first.
-inline constexpr std::array<int, 15> kMicDefaultFreqs{25,  40,  63,   100,  160,  250,  400,  630,
-                                                      1000, 1600, 2500, 4000, 6300, 10000, 16000};
+inline constexpr std::array<int, 15> kMicDefaultFreqs{
+    25, 40, 63, 100, 160, 250, 400, 630, 1000, 1600, 2500, 4000, 6300, 10000, 16000};
 inline constexpr std::array<int, 7> kEffectDefaultFreqs{50, 100, 200, 400, 800, 1600, 3200};
 inline constexpr std::array<int, 10> kMusicDefaultFreqs{31,   62,   125,  250,  500,
                                                         1000, 2000, 4000, 8000, 16000};
-inline constexpr std::array<int, 13> kOutputDefaultFreqs{31,   62,   125,   250,   500,
-                                                         1000, 2000, 4000,  8000,  16000,
-                                                         16000, 16000, 16000};
+inline constexpr std::array<int, 13> kOutputDefaultFreqs{
+    31, 62, 125, 250, 500, 1000, 2000, 4000, 8000, 16000, 16000, 16000, 16000};
 inline constexpr std::array<int, 5> kRecordDefaultFreqs{50, 100, 200, 400, 800};
-inline constexpr std::array<int, 8> kAdvancedDefaultFreqs{62, 125, 250, 500, 1000, 2000, 4000, 8000};
+inline constexpr std::array<int, 8> kAdvancedDefaultFreqs{62,   125,  250,  500,
+                                                          1000, 2000, 4000, 8000};
 
 // Blocks outside 0..23 fall back to the output layout (13 bands, no group).
 inline constexpr std::span<const int> DefaultFreqs(int block) {

@@ -1,8 +1,8 @@
 // Arbitrary bytes as a mode file: refused or applied, never out of bounds, host values sane.
+#include "protocol/mode_file.h"
+
 #include <cmath>
 #include <cstdlib>
-
-#include "protocol/mode_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static fenno::ParamStore* store = new fenno::ParamStore;

@@ -1,11 +1,5 @@
 // A received TCP byte stream end to end: reassembly, frame checks, then the dispatcher, with the
 // home-control hooks reading every byte they are told is valid.
-#include <algorithm>
-#include <chrono>
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-
 #include "link/frame_codec.h"
 #include "link/link_state.h"
 #include "protocol/device_state.h"
@@ -13,10 +7,16 @@
 #include "protocol/event_sink.h"
 #include "protocol/param_store.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
 namespace {
 
 class NullSink : public fenno::EventSink {
-public:
+  public:
     void Post(int, intptr_t, intptr_t) override {}
     void Send(int, intptr_t, intptr_t) override {}
     void PostText(int, const std::string&) override {}
@@ -25,7 +25,8 @@ public:
 volatile uint8_t g_sink;
 void ReadAll(const uint8_t* p, size_t n) {
     uint8_t x = 0;
-    for (size_t i = 0; i < n; ++i) x ^= p[i];
+    for (size_t i = 0; i < n; ++i)
+        x ^= p[i];
     g_sink = x;
 }
 
@@ -37,7 +38,8 @@ struct Rig {
     fenno::Dispatcher dispatcher{store, state, link, &sink,
                                  fenno::DispatcherHooks{[] {}, ReadAll, ReadAll}};
     fenno::RxReassembler rx{[this](const uint8_t* p, size_t L) {
-                                // The codec promises L bytes inside its buffer; the last is the check.
+                                // The codec promises L bytes inside its buffer; the last is the
+                                // check.
                                 ReadAll(p, L);
                                 dispatcher.DispatchReceived(p, L, L > 0 ? L - 1 : 0);
                             },

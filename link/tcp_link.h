@@ -100,7 +100,6 @@ class TcpLink : public Transport {
     std::condition_variable m_stopCv;
     bool m_writerWake = false; // guarded by m_stopMutex
 
-
     RxReassembler m_rx;
     NetWriteQueue m_queue;
     LinkThread m_recvThread;

@@ -16,13 +16,21 @@ inline void StoreBe32(uint8_t* p, uint32_t v) {
     p[2] = uint8_t(v >> 8);
     p[3] = uint8_t(v);
 }
-inline uint16_t LoadBe16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
+inline uint16_t LoadBe16(const uint8_t* p) {
+    return uint16_t((p[0] << 8) | p[1]);
+}
 inline void StoreBe16(uint8_t* p, uint16_t v) {
     p[0] = uint8_t(v >> 8);
     p[1] = uint8_t(v);
 }
-inline float LoadBeFloat(const uint8_t* p) { return std::bit_cast<float>(LoadBe32(p)); }
-inline void StoreBeFloat(uint8_t* p, float f) { StoreBe32(p, std::bit_cast<uint32_t>(f)); }
-inline uint32_t FloatBits(float f) { return std::bit_cast<uint32_t>(f); }
+inline float LoadBeFloat(const uint8_t* p) {
+    return std::bit_cast<float>(LoadBe32(p));
+}
+inline void StoreBeFloat(uint8_t* p, float f) {
+    StoreBe32(p, std::bit_cast<uint32_t>(f));
+}
+inline uint32_t FloatBits(float f) {
+    return std::bit_cast<uint32_t>(f);
+}
 
 } // namespace fenno

@@ -1,13 +1,13 @@
 #include "protocol/commands.h"
 
+#include "eq/biquad.h"
+#include "eq/eq_block.h"
+#include "protocol/bytes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
-
-#include "eq/biquad.h"
-#include "eq/eq_block.h"
-#include "protocol/bytes.h"
 
 namespace fenno {
 namespace {
@@ -20,7 +20,6 @@ std::array<uint8_t, 4> Be32(uint32_t v) {
     StoreBe32(b.data(), v);
     return b;
 }
-
 
 int CopyCount(int block) {
     if (block <= 1) return 15;
@@ -106,18 +105,21 @@ void Commands::SetParamArray(int module, int index, const uint8_t* values, int n
 
 void Commands::SetParamWords(int module, int index, std::span<const uint32_t> words) {
     std::vector<uint8_t> bytes(words.size() * 4);
-    for (size_t i = 0; i < words.size(); ++i) StoreBe32(&bytes[4 * i], words[i]);
+    for (size_t i = 0; i < words.size(); ++i)
+        StoreBe32(&bytes[4 * i], words[i]);
     SetParamArray(module, index, bytes.data(), int(words.size()));
 }
 
 void Commands::SendBiquad(int module, int index, float c0, float c1, float c2, float c3, float c4) {
     uint8_t v[20];
     float c[5] = {c0, c1, c2, c3, c4};
-    for (int i = 0; i < 5; ++i) StoreBeFloat(v + 4 * i, c[i]);
+    for (int i = 0; i < 5; ++i)
+        StoreBeFloat(v + 4 * i, c[i]);
     SendParamValues(uint8_t(module), uint8_t(index), v, 5);
 }
 
-void Commands::WriteEqRecord(int block, int band, float gainDb, int freqHz, float q, int filterType) {
+void Commands::WriteEqRecord(int block, int band, float gainDb, int freqHz, float q,
+                             int filterType) {
     EqRecordBytes rec = EncodeEqRecord(gainDb, freqHz, q, uint8_t(filterType));
     m_store.StoreEqRecord(block, band, rec);
     int off = EqRecordOffset(block, band);
@@ -139,14 +141,16 @@ void Commands::SetEqBand(int block, int band, int filterType, int freqHz, float 
 void Commands::ResetEqBlock(int block) {
     if (!IsValidBlock(block)) return;
     std::span<const int> freqs = DefaultFreqs(block); // output blocks leave bands 13, 14 alone
-    for (size_t b = 0; b < freqs.size(); ++b) SetEqBand(block, int(b), 1, freqs[b], 0.0f, 1.41f);
+    for (size_t b = 0; b < freqs.size(); ++b)
+        SetEqBand(block, int(b), 1, freqs[b], 0.0f, 1.41f);
 }
 
 void Commands::ResetSubEqBlock(int block) {
     if (!IsOutputBlock(block)) return;
     constexpr int freqs[13] = {31, 62, 250, 500, 1000, 2000, 4000, 8000, 16000, 100, 100, 100, 100};
     constexpr int types[13] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 18, 20, 1, 1};
-    for (int b = 0; b < 13; ++b) SetEqBand(block, b, types[b], freqs[b], 0.0f, 1.41f);
+    for (int b = 0; b < 13; ++b)
+        SetEqBand(block, b, types[b], freqs[b], 0.0f, 1.41f);
 }
 
 void Commands::ResendEqBlock(int block) {
@@ -159,7 +163,8 @@ void Commands::ResendEqBlock(int block) {
 
 int Commands::CopyEqBlock(int src, int dst) {
     if (!IsValidBlock(src) || !IsValidBlock(dst)) return 0;
-    int count = (IsOutputBlock(src) && IsOutputBlock(dst)) ? 13 : std::min(CopyCount(src), CopyCount(dst));
+    int count =
+        (IsOutputBlock(src) && IsOutputBlock(dst)) ? 13 : std::min(CopyCount(src), CopyCount(dst));
     for (int b = 0; b < count; ++b) {
         EqRecordBytes rec;
         const uint8_t* p = m_store.EqRecordAt(src, b);
@@ -288,7 +293,8 @@ void Commands::SetSurroundLevel(int ch, float levelDb) {
 }
 
 void Commands::ResetSurround() {
-    for (int ch = 0; ch < kOutputChannels; ++ch) SetSurroundLevel(ch, 0.0f);
+    for (int ch = 0; ch < kOutputChannels; ++ch)
+        SetSurroundLevel(ch, 0.0f);
     std::copy(kFactorySurroundLayout.begin(), kFactorySurroundLayout.end(),
               m_store.eq.begin() + kSurroundLayoutOffset);
     m_store.surround = DecodeSurroundLayout(&m_store.eq[kSurroundLayoutOffset]);

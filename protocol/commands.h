@@ -1,16 +1,16 @@
 // Every command the PC composes: stores first, then the payload to the active link.
 #pragma once
 
+#include "link/frame_codec.h"
+#include "link/transport.h"
+#include "protocol/device_state.h"
+#include "protocol/param_store.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
-
-#include "link/frame_codec.h"
-#include "link/transport.h"
-#include "protocol/device_state.h"
-#include "protocol/param_store.h"
 
 namespace fenno {
 
@@ -53,7 +53,7 @@ inline constexpr int kDelaySplitRows = 26;
 std::array<uint32_t, 6> SurroundDistanceFilter(float levelDb);
 
 class Commands {
-public:
+  public:
     Commands(ParamStore& store, DeviceState& state) : m_store(store), m_state(state) {}
 
     // The active link; nullptr while none is up (setters still update the stores).
@@ -88,7 +88,8 @@ public:
     int CopyEqBlock(int src, int dst);
 
     // Channel encoders; ch 0..7 is CH1..CH8, compressor channel 8 is the record channel.
-    void SetChannelCompressor(int ch, float threshold, float ratio, float attackMs, float releaseMs);
+    void SetChannelCompressor(int ch, float threshold, float ratio, float attackMs,
+                              float releaseMs);
     void SetMusicCompressor(float threshold, float ratio, float attackMs, float releaseMs);
     void SetDelayMode(int ch, int mode);
     void SetDelaySplit(int ch, int row);
@@ -107,7 +108,7 @@ public:
     void SaveDeviceMode(int mode);
     void SendMachineSettings();
 
-private:
+  private:
     bool IsNetwork() const {
         Transport* t = m_transport.load();
         return t && t->IsNetwork();

@@ -5,13 +5,12 @@
 namespace fenno {
 
 Device::Device(EventSink* sink, std::unique_ptr<HidBackend> hid)
-    : m_sink(sink),
-      m_links(std::move(hid)),
-      m_dispatcher(m_store, m_state, m_links.State(), sink,
-                   DispatcherHooks{
-                       [this] { m_jobs.StartReadJob(); },
-                       [this](const uint8_t* p, size_t n) { m_home.ProcessZwaveMsg(p, n); },
-                       [this](const uint8_t* p, size_t n) { m_home.ZWaveReadMemFunc(p, n); }}),
+    : m_sink(sink), m_links(std::move(hid)),
+      m_dispatcher(
+          m_store, m_state, m_links.State(), sink,
+          DispatcherHooks{[this] { m_jobs.StartReadJob(); },
+                          [this](const uint8_t* p, size_t n) { m_home.ProcessZwaveMsg(p, n); },
+                          [this](const uint8_t* p, size_t n) { m_home.ZWaveReadMemFunc(p, n); }}),
       m_jobs(m_store, m_state, m_links.State(), m_commands, sink) {
     ResetDeviceDefaults(m_state);
     m_commands.SetTransport(&m_links);
@@ -43,7 +42,9 @@ int Device::ConnectTcp(const std::string& address, uint16_t port) {
     return Tcp().NetConnect();
 }
 
-int Device::OpenLink() { return m_links.OpenLink(); }
+int Device::OpenLink() {
+    return m_links.OpenLink();
+}
 
 int Device::OpenUsb() {
     if (m_links.IsConnected()) return 0;
@@ -51,7 +52,9 @@ int Device::OpenUsb() {
     return Usb().OpenLink();
 }
 
-void Device::Disconnect(bool sendBye) { m_links.CloseLink(sendBye); }
+void Device::Disconnect(bool sendBye) {
+    m_links.CloseLink(sendBye);
+}
 
 bool Device::WaitQueueDrained(std::chrono::milliseconds bound) {
     auto until = std::chrono::steady_clock::now() + bound;

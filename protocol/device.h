@@ -1,11 +1,6 @@
 // One connected amplifier: stores, link state, both links, commands, dispatcher and jobs.
 #pragma once
 
-#include <chrono>
-#include <cstdint>
-#include <memory>
-#include <string>
-
 #include "link/link_manager.h"
 #include "protocol/commands.h"
 #include "protocol/device_state.h"
@@ -15,11 +10,16 @@
 #include "protocol/param_store.h"
 #include "protocol/sync_jobs.h"
 
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
 namespace fenno {
 
 // The GUI owns one for the whole run; tests and the CLI build their own. No globals.
 class Device {
-public:
+  public:
     // sink receives the link and job events (may be null). hid is the USB backend; null means
     // the system's hidraw devices through hidapi.
     explicit Device(EventSink* sink = nullptr, std::unique_ptr<HidBackend> hid = nullptr);
@@ -56,7 +56,7 @@ public:
     // Factory image, host values and start-up identity, as at program start.
     void ResetToFactory();
 
-private:
+  private:
     void OnPayload(const uint8_t* payload, size_t L);
 
     EventSink* m_sink;

@@ -1,12 +1,12 @@
 // What the device reports besides its parameter memory: mode, flags, status, keys, settings.
 #pragma once
 
+#include "protocol/device_info.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-
-#include "protocol/device_info.h"
 
 namespace fenno {
 
@@ -20,7 +20,7 @@ struct DeviceState {
     std::atomic<bool> settingsChanged{false}; // the device acknowledged a parameter write
     std::atomic<bool> errorShown{false};      // the parameter-error box is shown once per run
 
-    mutable std::mutex mutex;                 // guards everything below
+    mutable std::mutex mutex; // guards everything below
     std::array<uint8_t, kStatusBlockSize> status{};
     std::array<uint8_t, kRemoteKeyTableSize> remoteKeys{};
     std::array<uint8_t, kMachineSettingsSize> machineSettings{};

@@ -1,11 +1,11 @@
 // Everything the device sends lands here: stores, status fields, the reply event, GUI events.
 #pragma once
 
+#include "link/frame_codec.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-
-#include "link/frame_codec.h"
 
 namespace fenno {
 

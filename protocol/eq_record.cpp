@@ -1,10 +1,10 @@
 #include "protocol/eq_record.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "eq/eq_block.h"
 #include "protocol/bytes.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace fenno {
 

@@ -1,10 +1,9 @@
 #include "protocol/file_io.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 namespace fenno {
 namespace {

@@ -1,11 +1,11 @@
 #include "protocol/mode_file.h"
 
+#include "protocol/file_io.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <vector>
-
-#include "protocol/file_io.h"
 
 namespace fenno {
 namespace {
@@ -50,7 +50,8 @@ bool ApplyModeFileBytes(const uint8_t* data, size_t size, ParamStore& store,
     std::vector<uint8_t> bytes(data, data + got);
     bytes.resize(kModeFileSize, 0); // missing header bytes count as zero
 
-    DeviceInfo header = DeviceInfo::FromHeader(bytes.data(), std::min<size_t>(got, kModeHeaderSize));
+    DeviceInfo header =
+        DeviceInfo::FromHeader(bytes.data(), std::min<size_t>(got, kModeHeaderSize));
     // A file too short to hold the version is refused even when its bytes spell 24.
     if (got < 4 || !IsSupportedCommandVersion(header.commandVersion)) {
         SetError(error, 0, "Mode file version not support!", true);
@@ -66,9 +67,8 @@ bool ApplyModeFileBytes(const uint8_t* data, size_t size, ParamStore& store,
 }
 
 std::optional<int> PendingModeFromName(const std::string& path) {
-    std::string name = path.substr(path.find_last_of("/\\") == std::string::npos
-                                       ? 0
-                                       : path.find_last_of("/\\") + 1);
+    std::string name = path.substr(
+        path.find_last_of("/\\") == std::string::npos ? 0 : path.find_last_of("/\\") + 1);
     if (auto dot = name.rfind('.'); dot != std::string::npos) name.erase(dot);
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });

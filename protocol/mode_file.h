@@ -1,20 +1,20 @@
 // Mode files (*.mode): the 60-byte identity header and the whole device image.
 #pragma once
 
-#include <optional>
-#include <string>
-
 #include "protocol/device_info.h"
 #include "protocol/param_store.h"
+
+#include <optional>
+#include <string>
 
 namespace fenno {
 
 inline constexpr int kModeFileSize = kModeHeaderSize + kDeviceImageSize; // 3972
 
 struct ModeFileError {
-    int code = 0;          // errno of a failed open, read, write or rename; 0 otherwise
+    int code = 0; // errno of a failed open, read, write or rename; 0 otherwise
     bool badVersion = false;
-    std::string message;   // ready to show
+    std::string message; // ready to show
 };
 
 // Copies the EqImage back into the image, then writes header + image. The file is written to a

@@ -1,11 +1,11 @@
 #include "protocol/param_store.h"
 
+#include "eq/eq_block.h"
+#include "protocol/bytes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-
-#include "eq/eq_block.h"
-#include "protocol/bytes.h"
 
 namespace fenno {
 namespace {
@@ -37,7 +37,8 @@ CompressorValues DecodeCompressor(const uint8_t* words) {
 
 int FbcRate(const uint8_t* rateWord, const uint8_t* flagWord) {
     if (LoadBe32(flagWord) & 0xFF) return 1;
-    double hz = std::trunc(double(LoadBeFloat(rateWord)) * 48000.0 * 0.5 / std::numbers::pi + 0.001);
+    double hz =
+        std::trunc(double(LoadBeFloat(rateWord)) * 48000.0 * 0.5 / std::numbers::pi + 0.001);
     if (!(hz > -2147483648.0 && hz < 2147483647.0)) return 0;
     return int(hz);
 }
@@ -89,7 +90,8 @@ void ParamStore::SetWord(const ParamEntry& row, int word, uint32_t value) {
 }
 
 const uint8_t* ParamStore::EqRecordAt(int block, int band) const {
-    if (block == kRecordEqBlock) return band >= 0 && band < 5 ? recordEq[band].data() : kZeroRecord.data();
+    if (block == kRecordEqBlock)
+        return band >= 0 && band < 5 ? recordEq[band].data() : kZeroRecord.data();
     int off = EqRecordOffset(block, band);
     if (off < 0 || off + kEqRecordSize > kEqSectionSize) return kZeroRecord.data();
     return &eq[off];
@@ -117,16 +119,19 @@ void ParamStore::LoadFactoryImage() {
     };
     constexpr uint16_t k0dB = 150, kQ = 1414, kQ707 = 707;
     // Mic A/B: the ninth band ships at 998 Hz, not 1000.
-    constexpr std::array<int, 15> micFreqs{25,  40,   63,   100,  160,  250,  400,  630,
+    constexpr std::array<int, 15> micFreqs{25,  40,   63,   100,  160,  250,   400,  630,
                                            998, 1600, 2500, 4000, 6300, 10000, 16000};
     for (int block : {0, 1})
-        for (int b = 0; b < 15; ++b) putRecord(block, b, micFreqs[b], k0dB, kQ, 1);
+        for (int b = 0; b < 15; ++b)
+            putRecord(block, b, micFreqs[b], k0dB, kQ, 1);
     constexpr std::array<int, 6> effectFreqs{61, 125, 250, 500, 1000, 2300};
     for (int block = 2; block <= 5; ++block) {
-        for (int b = 0; b < 6; ++b) putRecord(block, b, effectFreqs[b], k0dB, kQ, 1);
+        for (int b = 0; b < 6; ++b)
+            putRecord(block, b, effectFreqs[b], k0dB, kQ, 1);
         putRecord(block, 6, 4464, 60, kQ707, 5);
     }
-    for (int b = 0; b < 10; ++b) putRecord(6, b, kMusicDefaultFreqs[b], k0dB, kQ, 1);
+    for (int b = 0; b < 10; ++b)
+        putRecord(6, b, kMusicDefaultFreqs[b], k0dB, kQ, 1);
     {
         uint8_t* p = &image[476]; // belongs to no block, carried along
         StoreBe16(p, k0dB);
@@ -134,19 +139,22 @@ void ParamStore::LoadFactoryImage() {
         StoreBe16(p + 4, kQ707);
         p[6] = 2;
     }
-    constexpr std::array<int, 13> outFreqs{31,   62,   125,  250,   500,   1000, 2000,
+    constexpr std::array<int, 13> outFreqs{31,   62,   125,   250,   500,   1000, 2000,
                                            4000, 8000, 16000, 16000, 16000, 16000};
     for (int block = 7; block <= 14; ++block) {
-        for (int b = 0; b < 13; ++b) putRecord(block, b, outFreqs[b], k0dB, kQ, 1);
+        for (int b = 0; b < 13; ++b)
+            putRecord(block, b, outFreqs[b], k0dB, kQ, 1);
         if (block == 11) { // CH5 ships as a sub with a crossover group
             constexpr std::array<uint8_t, 4> types{18, 20, 1, 1};
-            for (int b = 9; b < 13; ++b) putRecord(block, b, 100, k0dB, kQ707, types[b - 9]);
+            for (int b = 9; b < 13; ++b)
+                putRecord(block, b, 100, k0dB, kQ707, types[b - 9]);
         }
         putRecord(block, 13, 500, k0dB, kQ707, 1);
         putRecord(block, 14, 1000, k0dB, kQ707, 1);
     }
     for (int block = 16; block <= 23; ++block)
-        for (int b = 0; b < 8; ++b) putRecord(block, b, kAdvancedDefaultFreqs[b], k0dB, kQ, 1);
+        for (int b = 0; b < 8; ++b)
+            putRecord(block, b, kAdvancedDefaultFreqs[b], k0dB, kQ, 1);
 
     std::copy(kFactorySurroundLayout.begin(), kFactorySurroundLayout.end(),
               image.begin() + kSurroundLayoutOffset);
@@ -160,13 +168,24 @@ void ParamStore::LoadFactoryImage() {
         uint8_t* v = p + 3;
         switch (e.kind) {
         case ValueKind::Raw:
-            for (int w = 0; w < e.count; ++w) StoreBe32(v + 4 * w, e.factoryWords[w]);
+            for (int w = 0; w < e.count; ++w)
+                StoreBe32(v + 4 * w, e.factoryWords[w]);
             break;
-        case ValueKind::Hundredths: StoreBeFloat(v, float(e.factory / 100.0)); break;
-        case ValueKind::TenThousandths: StoreBeFloat(v, float(e.factory / 10000.0)); break;
-        case ValueKind::Float: StoreBeFloat(v, float(e.factory)); break;
-        case ValueKind::Byte: StoreBe32(v, uint32_t(e.factory) & 0xFF); break;
-        case ValueKind::Milliseconds: StoreBe32(v, MsToSamples(e.factory)); break;
+        case ValueKind::Hundredths:
+            StoreBeFloat(v, float(e.factory / 100.0));
+            break;
+        case ValueKind::TenThousandths:
+            StoreBeFloat(v, float(e.factory / 10000.0));
+            break;
+        case ValueKind::Float:
+            StoreBeFloat(v, float(e.factory));
+            break;
+        case ValueKind::Byte:
+            StoreBe32(v, uint32_t(e.factory) & 0xFF);
+            break;
+        case ValueKind::Milliseconds:
+            StoreBe32(v, MsToSamples(e.factory));
+            break;
         }
     }
 }
@@ -199,8 +218,10 @@ void ParamStore::ApplyDeviceImage() {
         host[r] = DeviceToHost(e.kind, Word(e));
     }
 
-    fbcRate[0] = FbcRate(&image[FindParam(1, 38)->ValueOffset()], &image[FindParam(1, 40)->ValueOffset()]);
-    fbcRate[1] = FbcRate(&image[FindParam(1, 61)->ValueOffset()], &image[FindParam(1, 63)->ValueOffset()]);
+    fbcRate[0] =
+        FbcRate(&image[FindParam(1, 38)->ValueOffset()], &image[FindParam(1, 40)->ValueOffset()]);
+    fbcRate[1] =
+        FbcRate(&image[FindParam(1, 61)->ValueOffset()], &image[FindParam(1, 63)->ValueOffset()]);
     for (int index : {11, 12, 28, 29}) {
         const ParamEntry* e = FindParam(2, index);
         host[ParamRowOf(e)] = int8_t(image[e->ValueOffset() + 3]);

@@ -1,12 +1,12 @@
 // The PC's copy of the device's parameter memory, its EQ working copy and the host values.
 #pragma once
 
+#include "protocol/eq_record.h"
+#include "protocol/param_table.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
-
-#include "protocol/eq_record.h"
-#include "protocol/param_table.h"
 
 namespace fenno {
 
@@ -33,7 +33,7 @@ std::array<uint8_t, kSurroundLayoutSize> EncodeSurroundLayout(const SurroundLayo
 
 // An atomic that copies like a plain value, for the few store fields the link thread writes.
 template <typename T> class SharedValue {
-public:
+  public:
     SharedValue(T v = T()) : m_v(v) {}
     SharedValue(const SharedValue& o) : m_v(o.m_v.load()) {}
     SharedValue& operator=(const SharedValue& o) {
@@ -46,7 +46,7 @@ public:
     }
     operator T() const { return m_v.load(); }
 
-private:
+  private:
     std::atomic<T> m_v;
 };
 
@@ -79,7 +79,9 @@ struct ParamStore {
     // A band's record bytes, wherever the block keeps them.
     const uint8_t* EqRecordAt(int block, int band) const;
     void StoreEqRecord(int block, int band, const EqRecordBytes& bytes);
-    EqRecord ReadEqBand(int block, int band) const { return DecodeEqRecord(EqRecordAt(block, band)); }
+    EqRecord ReadEqBand(int block, int band) const {
+        return DecodeEqRecord(EqRecordAt(block, band));
+    }
 };
 
 } // namespace fenno

@@ -5,7 +5,9 @@
 namespace fenno {
 namespace {
 
-constexpr uint32_t F(float f) { return std::bit_cast<uint32_t>(f); }
+constexpr uint32_t F(float f) {
+    return std::bit_cast<uint32_t>(f);
+}
 
 // Raw factory records, as the device ships them.
 constexpr std::array<uint32_t, 7> kMusicCompressorWords{
@@ -14,7 +16,7 @@ constexpr std::array<uint32_t, 7> kChannelCompressorWords{
     F(0.0f), F(0.0f), F(0.966667f), F(20.0f), F(0.05f), F(0.0206178f), F(0.000208318f)};
 constexpr std::array<uint32_t, 7> kDelayModeWords{F(1.0f), F(0.0f)};
 // 0.996081 and -1.99606 are given by their exact bit patterns.
-constexpr std::array<uint32_t, 7> kDistanceFilterWords{F(1.0f),    F(1.0f), 0x3F7EFF25u,
+constexpr std::array<uint32_t, 7> kDistanceFilterWords{F(1.0f),     F(1.0f), 0x3F7EFF25u,
                                                        0xBFFF7EF1u, F(1.0f), F(1.0f)};
 constexpr std::array<uint32_t, 7> kFbcRateWords{F(0.000654498f)};
 constexpr std::array<uint32_t, 7> kPitchWords{5u};
@@ -51,8 +53,10 @@ struct Builder {
 constexpr Builder BuildTable() {
     Builder b;
     // Module 1: microphone and music mixer, microphone FBC.
-    for (int i = 4; i <= 7; ++i) b.H(1, i, 100);
-    for (int i = 8; i <= 11; ++i) b.T(1, i, 20);
+    for (int i = 4; i <= 7; ++i)
+        b.H(1, i, 100);
+    for (int i = 8; i <= 11; ++i)
+        b.T(1, i, 20);
     b.B(1, 12, 0);
     b.H(1, 13, 0);
     b.H(1, 14, 50);
@@ -60,12 +64,14 @@ constexpr Builder BuildTable() {
     b.H(1, 16, 50);
     b.H(1, 17, 100);
     b.B(1, 33, 0);
-    for (int i = 34; i <= 37; ++i) b.H(1, i, 100);
+    for (int i = 34; i <= 37; ++i)
+        b.H(1, i, 100);
     b.R(1, 38, kFbcRateWords, 1);
     b.M(1, 39, 25);
     b.B(1, 40, 0);
     b.B(1, 56, 0);
-    for (int i = 57; i <= 60; ++i) b.H(1, i, 0);
+    for (int i = 57; i <= 60; ++i)
+        b.H(1, i, 0);
     b.R(1, 61, kFbcRateWords, 1);
     b.M(1, 62, 25);
     b.B(1, 63, 0);
@@ -103,7 +109,8 @@ constexpr Builder BuildTable() {
     b.R(4, 16, kPitchWords, 1);
     b.T(4, 17, 0);
     b.B(4, 18, 11);
-    for (int i = 19; i <= 32; ++i) b.H(4, i, 100);
+    for (int i = 19; i <= 32; ++i)
+        b.H(4, i, 100);
     b.M(4, 34, 0);
     b.H(4, 35, 0);
     // Modules 5..12: the eight output channels, identical rows.
@@ -114,14 +121,16 @@ constexpr Builder BuildTable() {
         b.R(m, 17, kDelayModeWords, 2);
         b.M(m, 18, 2);
         b.B(m, 19, 1);
-        for (int i = 20; i <= 26; ++i) b.H(m, i, 100);
+        for (int i = 20; i <= 26; ++i)
+            b.H(m, i, 100);
         b.R(m, 27, kChannelCompressorWords, 7);
         b.B(m, 28, 1);
         b.R(m, 29, kDistanceFilterWords, 6);
         b.B(m, 38, 1);
     }
     // Module 13: record channel.
-    for (int i = 0; i <= 3; ++i) b.H(13, i, 100);
+    for (int i = 0; i <= 3; ++i)
+        b.H(13, i, 100);
     b.R(13, 4, kChannelCompressorWords, 7);
     b.B(13, 5, 1);
     b.H(13, 6, 100);
@@ -147,7 +156,9 @@ static_assert(kBuilt.offset == kDeviceImageSize, "the records end exactly at the
 
 } // namespace
 
-const std::array<ParamEntry, kParamRowCount>& ParamTable() { return kBuilt.rows; }
+const std::array<ParamEntry, kParamRowCount>& ParamTable() {
+    return kBuilt.rows;
+}
 
 const ParamEntry* FindParam(int module, int index) {
     for (const ParamEntry& e : kBuilt.rows)
@@ -155,6 +166,8 @@ const ParamEntry* FindParam(int module, int index) {
     return nullptr;
 }
 
-int ParamRowOf(const ParamEntry* entry) { return int(entry - kBuilt.rows.data()); }
+int ParamRowOf(const ParamEntry* entry) {
+    return int(entry - kBuilt.rows.data());
+}
 
 } // namespace fenno

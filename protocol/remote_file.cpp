@@ -1,11 +1,11 @@
 #include "protocol/remote_file.h"
 
+#include "protocol/file_io.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
-
-#include "protocol/file_io.h"
 
 namespace fenno {
 namespace {

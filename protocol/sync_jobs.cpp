@@ -1,8 +1,8 @@
 #include "protocol/sync_jobs.h"
 
-#include <chrono>
-
 #include "link/debug_output.h"
+
+#include <chrono>
 
 namespace fenno {
 
@@ -41,7 +41,8 @@ void SyncJobs::JoinAll() {
         std::lock_guard lock(m_jobsMutex);
         jobs.splice(jobs.end(), m_jobs);
     }
-    for (Job& j : jobs) j.thread.join();
+    for (Job& j : jobs)
+        j.thread.join();
 }
 
 void SyncJobs::StartReadJob() {
@@ -129,7 +130,8 @@ void SyncJobs::ReadAllImage() {
 void SyncJobs::WriteAllImage() {
     for (int i = 0; i < kImageChunks; ++i) {
         ImageChunk c = ImageChunkAt(i);
-        m_cmd.SendMemCommandAt(kCmdWriteImage, c.offset, {&m_store.image[c.offset], size_t(c.length)});
+        m_cmd.SendMemCommandAt(kCmdWriteImage, c.offset,
+                               {&m_store.image[c.offset], size_t(c.length)});
     }
     m_cmd.SendCommand({kCmdWriteImageEnd});
 }

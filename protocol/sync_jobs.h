@@ -1,15 +1,15 @@
 // Whole-device transfers on worker threads: the full read, the full write, the Z-Wave jobs.
 #pragma once
 
+#include "link/link_state.h"
+#include "protocol/commands.h"
+#include "protocol/event_sink.h"
+
 #include <atomic>
 #include <functional>
 #include <list>
 #include <mutex>
 #include <thread>
-
-#include "link/link_state.h"
-#include "protocol/commands.h"
-#include "protocol/event_sink.h"
 
 namespace fenno {
 
@@ -22,12 +22,12 @@ struct ImageChunk {
 };
 // Chunk i starts at 56 * i; the last one is 48 bytes long.
 constexpr ImageChunk ImageChunkAt(int i) {
-    return {i * kImageChunkSize, i == kImageChunks - 1 ? kDeviceImageSize - i * kImageChunkSize
-                                                       : kImageChunkSize};
+    return {i * kImageChunkSize,
+            i == kImageChunks - 1 ? kDeviceImageSize - i * kImageChunkSize : kImageChunkSize};
 }
 
 class SyncJobs {
-public:
+  public:
     SyncJobs(ParamStore& store, DeviceState& state, LinkState& link, Commands& commands,
              EventSink* sink)
         : m_store(store), m_state(state), m_link(link), m_cmd(commands), m_sink(sink) {}
@@ -37,8 +37,8 @@ public:
     SyncJobs& operator=(const SyncJobs&) = delete;
 
     // Worker threads; each returns at once. Jobs run one after another, never interleaved.
-    void StartReadJob();   // "Delay Read SynchronizeData"
-    void StartWriteJob();  // SynchronizeWriteThreadProc
+    void StartReadJob();  // "Delay Read SynchronizeData"
+    void StartWriteJob(); // SynchronizeWriteThreadProc
     void StartJob(const char* name, std::function<void()> body);
 
     // The sequences themselves, run on the calling thread. SynchronizeData returns true when it
@@ -54,7 +54,7 @@ public:
     // Waits for every job to end; the link should be down or the jobs may take their full time.
     void JoinAll();
 
-private:
+  private:
     bool Connected() const { return m_link.connected; }
     bool SendIdentityQueries();
     void Post(int id, intptr_t w) {
@@ -74,7 +74,7 @@ private:
     };
     std::mutex m_jobsMutex; // guards m_jobs
     std::list<Job> m_jobs;
-    std::mutex m_runMutex;  // held while a job body runs
+    std::mutex m_runMutex; // held while a job body runs
     std::atomic<int> m_running{0};
 };
 

@@ -1,20 +1,26 @@
 #include "protocol/value_kind.h"
 
-#include <cmath>
-
 #include "eq/eq_block.h"
 #include "protocol/bytes.h"
+
+#include <cmath>
 
 namespace fenno {
 
 const char* ValueKindName(ValueKind kind) {
     switch (kind) {
-    case ValueKind::Raw: return "Raw";
-    case ValueKind::Hundredths: return "Hundredths";
-    case ValueKind::Float: return "Float";
-    case ValueKind::Byte: return "Byte";
-    case ValueKind::Milliseconds: return "Milliseconds";
-    case ValueKind::TenThousandths: return "TenThousandths";
+    case ValueKind::Raw:
+        return "Raw";
+    case ValueKind::Hundredths:
+        return "Hundredths";
+    case ValueKind::Float:
+        return "Float";
+    case ValueKind::Byte:
+        return "Byte";
+    case ValueKind::Milliseconds:
+        return "Milliseconds";
+    case ValueKind::TenThousandths:
+        return "TenThousandths";
     }
     return "?";
 }
@@ -26,7 +32,9 @@ uint32_t MsToSamples(double ms) {
     return uint32_t(samples);
 }
 
-double SamplesToMs(uint32_t samples) { return double(samples) * 1000.0 / kSampleRate; }
+double SamplesToMs(uint32_t samples) {
+    return double(samples) * 1000.0 / kSampleRate;
+}
 
 static int32_t TruncToInt(double v) {
     if (std::isnan(v)) return 0;
@@ -37,17 +45,22 @@ static int32_t TruncToInt(double v) {
 
 uint32_t HostToDevice(ValueKind kind, double host) {
     switch (kind) {
-    case ValueKind::Raw: return 0;
+    case ValueKind::Raw:
+        return 0;
     case ValueKind::Hundredths: {
         int32_t v = TruncToInt(host);
         if (v == 0) return 0;
         // The bias lifts the value past float rounding so the device reads back the same step.
         return FloatBits(float(double(float(v) / 100.0f) + 1e-7));
     }
-    case ValueKind::Float: return FloatBits(float(host));
-    case ValueKind::Byte: return uint32_t(TruncToInt(host)) & 0xFFu;
-    case ValueKind::Milliseconds: return MsToSamples(host);
-    case ValueKind::TenThousandths: return FloatBits(float(TruncToInt(host)) / 10000.0f);
+    case ValueKind::Float:
+        return FloatBits(float(host));
+    case ValueKind::Byte:
+        return uint32_t(TruncToInt(host)) & 0xFFu;
+    case ValueKind::Milliseconds:
+        return MsToSamples(host);
+    case ValueKind::TenThousandths:
+        return FloatBits(float(TruncToInt(host)) / 10000.0f);
     }
     return 0;
 }
@@ -55,12 +68,18 @@ uint32_t HostToDevice(ValueKind kind, double host) {
 double DeviceToHost(ValueKind kind, uint32_t word) {
     float f = std::bit_cast<float>(word);
     switch (kind) {
-    case ValueKind::Raw: return 0;
-    case ValueKind::Hundredths: return TruncToInt(double(f * 100.0f));
-    case ValueKind::Float: return f;
-    case ValueKind::Byte: return double(word & 0xFFu);
-    case ValueKind::Milliseconds: return float(SamplesToMs(word));
-    case ValueKind::TenThousandths: return TruncToInt(double(f * 10000.0f));
+    case ValueKind::Raw:
+        return 0;
+    case ValueKind::Hundredths:
+        return TruncToInt(double(f * 100.0f));
+    case ValueKind::Float:
+        return f;
+    case ValueKind::Byte:
+        return double(word & 0xFFu);
+    case ValueKind::Milliseconds:
+        return float(SamplesToMs(word));
+    case ValueKind::TenThousandths:
+        return TruncToInt(double(f * 10000.0f));
     }
     return 0;
 }

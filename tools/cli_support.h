@@ -1,19 +1,19 @@
 // Pieces of fenno-cli that tests can drive without a process: the event recorder.
 #pragma once
 
+#include "protocol/event_sink.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "protocol/event_sink.h"
-
 namespace fenno {
 
 // Collects events from link and job threads; the CLI waits on them with a bound.
 class WaitingSink : public EventSink {
-public:
+  public:
     void Post(int id, intptr_t w, intptr_t l) override { Record(id, w, l); }
     void Send(int id, intptr_t w, intptr_t l) override { Record(id, w, l); }
     void PostText(int id, const std::string& text) override {
@@ -51,7 +51,7 @@ public:
         return m_texts;
     }
 
-private:
+  private:
     void Record(int id, intptr_t w, intptr_t l) {
         std::lock_guard lock(m_mutex);
         m_events.push_back({id, w, l});

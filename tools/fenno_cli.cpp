@@ -1,14 +1,4 @@
 // fenno-cli: scriptable access to an amplifier and to mode files, over the same core as the GUI.
-#include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <iostream>
-#include <optional>
-#include <string>
-
 #include "eq/eq_block.h"
 #include "eq/filter_kind.h"
 #include "link/tcp_link.h"
@@ -19,6 +9,15 @@
 #include "protocol/plug_record.h"
 #include "protocol/remote_file.h"
 #include "tools/cli_support.h"
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
 
 using namespace fenno;
 using json = nlohmann::json;
@@ -61,13 +60,14 @@ std::string MismatchText(const DeviceInfo& info) {
 }
 
 int ParseMode(const std::string& s) {
-    if (s.size() == 2 && (s[0] == 'M' || s[0] == 'm') && s[1] >= '1' && s[1] <= '4') return s[1] - '1';
+    if (s.size() == 2 && (s[0] == 'M' || s[0] == 'm') && s[1] >= '1' && s[1] <= '4')
+        return s[1] - '1';
     return -1;
 }
 
 // One connected session: connects on construction, says goodbye on Close.
 class Session {
-public:
+  public:
     WaitingSink sink; // outlives the device, whose threads post into it
     Device device{&sink};
 
@@ -126,7 +126,8 @@ public:
         std::atomic<bool> done{false};
         std::thread watchdog([&] {
             auto until = std::chrono::steady_clock::now() + kReadBound;
-            while (!done && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(20ms);
+            while (!done && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(20ms);
             if (!done) device.Disconnect(false);
         });
         bool ok = device.Jobs().SynchronizeData();
@@ -147,12 +148,9 @@ json InfoJson(const Device& d, const DeviceState& s) {
     uint8_t board[6];
     std::copy(info.boardCode.begin(), info.boardCode.end(), board);
     std::copy(info.boardCodeHalf.begin(), info.boardCodeHalf.end(), board + 4);
-    return {{"model", std::string(info.Model())},
-            {"mcuVersion", std::string(info.Mcu())},
-            {"dspVersion", std::string(info.Dsp())},
-            {"commandSet", info.commandVersion},
-            {"mode", s.currentMode.load()},
-            {"boardCode", Hex(board, 6)}};
+    return {{"model", std::string(info.Model())},    {"mcuVersion", std::string(info.Mcu())},
+            {"dspVersion", std::string(info.Dsp())}, {"commandSet", info.commandVersion},
+            {"mode", s.currentMode.load()},          {"boardCode", Hex(board, 6)}};
 }
 
 std::string KindName(int kind) {
@@ -195,30 +193,37 @@ json DumpJson(const ParamStore& s, const DeviceInfo& h) {
         int bands = IsOutputBlock(block) ? 15 : kEqBlocks[block].bands;
         for (int b = 0; b < bands; ++b) {
             EqRecord r = s.ReadEqBand(block, b);
-            eq.push_back({{"block", block}, {"band", b}, {"kind", r.type}, {"freq", r.freqHz},
-                          {"gain", r.gainDb}, {"q", r.q}});
+            eq.push_back({{"block", block},
+                          {"band", b},
+                          {"kind", r.type},
+                          {"freq", r.freqHz},
+                          {"gain", r.gainDb},
+                          {"q", r.q}});
         }
     }
     out["eq"] = eq;
     auto comp = [](const CompressorValues& c) {
-        return json{{"threshold", c.threshold}, {"ratio", c.ratio}, {"attack", c.attackMs},
+        return json{{"threshold", c.threshold},
+                    {"ratio", c.ratio},
+                    {"attack", c.attackMs},
                     {"release", c.releaseMs}};
     };
     json comps = json::array();
-    for (const auto& c : s.compressor) comps.push_back(comp(c));
+    for (const auto& c : s.compressor)
+        comps.push_back(comp(c));
     json speakers = json::array();
-    for (int p = 1; p < 9; ++p) speakers.push_back({s.surround.pos[p][0], s.surround.pos[p][1]});
-    out["derived"] = {
-        {"compressors", comps},
-        {"musicCompressor", comp(s.musicCompressor)},
-        {"delayModes", s.delayMode},
-        {"musicPitch", int(s.musicPitch)},
-        {"fbcRates", s.fbcRate},
-        {"surround",
-         {{"width", s.surround.width},
-          {"length", s.surround.length},
-          {"listener", {s.surround.pos[0][0], s.surround.pos[0][1]}},
-          {"speakers", speakers}}}};
+    for (int p = 1; p < 9; ++p)
+        speakers.push_back({s.surround.pos[p][0], s.surround.pos[p][1]});
+    out["derived"] = {{"compressors", comps},
+                      {"musicCompressor", comp(s.musicCompressor)},
+                      {"delayModes", s.delayMode},
+                      {"musicPitch", int(s.musicPitch)},
+                      {"fbcRates", s.fbcRate},
+                      {"surround",
+                       {{"width", s.surround.width},
+                        {"length", s.surround.length},
+                        {"listener", {s.surround.pos[0][0], s.surround.pos[0][1]}},
+                        {"speakers", speakers}}}};
     return out;
 }
 
@@ -239,7 +244,8 @@ std::string BandText(const EqRecord& r) {
 void PrintDump(const ParamStore& s, const DeviceInfo& h) {
     std::cout << "header: command set " << h.commandVersion << ", model " << h.Model() << ", MCU "
               << h.Mcu() << ", DSP " << h.Dsp() << "\n";
-    for (const ParamEntry& e : ParamTable()) std::cout << ParamLine(s, e) << "\n";
+    for (const ParamEntry& e : ParamTable())
+        std::cout << ParamLine(s, e) << "\n";
     for (int block = 0; block < kEqBlockCount; ++block) {
         if (block == kRecordEqBlock) continue;
         int bands = IsOutputBlock(block) ? 15 : kEqBlocks[block].bands;
@@ -254,15 +260,15 @@ void PrintDump(const ParamStore& s, const DeviceInfo& h) {
 bool LoadForInspection(const std::string& path, ParamStore& store, DeviceInfo& header) {
     ModeFileError err;
     if (LoadModeFile(path, store, "", &err, &header)) return true;
-    std::cerr << path << ": " << (err.badVersion ? "not a mode file of command set 24 (" + err.message + ")"
-                                                 : err.message)
+    std::cerr << path << ": "
+              << (err.badVersion ? "not a mode file of command set 24 (" + err.message + ")"
+                                 : err.message)
               << "\n";
     return false;
 }
 
-
-constexpr const char* kSceneNames[kSceneCount] = {"TV", "Movie", "Karaoke", "Music", "PowerON",
-                                                  "PowerOFF"};
+constexpr const char* kSceneNames[kSceneCount] = {"TV",    "Movie",   "Karaoke",
+                                                  "Music", "PowerON", "PowerOFF"};
 
 const char* PlugTypeName(uint8_t type) {
     switch (type) {
@@ -339,7 +345,8 @@ int main(int argc, char** argv) {
     CLI::App app{"fenno-cli: talk to a Fenno amplifier or inspect mode files"};
     app.require_subcommand(1);
     Options opt;
-    auto* tcpOpt = app.add_option("--tcp", opt.tcp, "amplifier address HOST[:PORT] (default port 30303)");
+    auto* tcpOpt =
+        app.add_option("--tcp", opt.tcp, "amplifier address HOST[:PORT] (default port 30303)");
     app.add_flag("--usb", opt.usb, "use the USB cable")->excludes(tcpOpt);
     app.add_flag("--json", opt.json, "print JSON");
 
@@ -347,11 +354,13 @@ int main(int argc, char** argv) {
     std::string readPath, writePath, factoryPath, dumpPath, diffA, diffB;
     auto* read = app.add_subcommand("read", "read the whole device and save it as a mode file");
     read->add_option("FILE", readPath, "mode file to write")->required();
-    auto* write = app.add_subcommand("write", "load a mode file into the device (and its mode from the name)");
+    auto* write = app.add_subcommand(
+        "write", "load a mode file into the device (and its mode from the name)");
     write->add_option("FILE", writePath, "mode file to send")->required();
     int setModule = 0, setIndex = 0;
     double setValue = 0;
-    auto* set = app.add_subcommand("set", "set one parameter (value as the parameter's kind takes it)");
+    auto* set =
+        app.add_subcommand("set", "set one parameter (value as the parameter's kind takes it)");
     set->add_option("MODULE", setModule)->required();
     set->add_option("INDEX", setIndex)->required();
     set->add_option("VALUE", setValue)->required();
@@ -366,13 +375,16 @@ int main(int argc, char** argv) {
     eq->add_option("Q", eqQ)->required()->check(CLI::Range(0.1, 30.0));
     std::string modeAction, modeName;
     auto* mode = app.add_subcommand("mode", "load, store or restore a device mode");
-    mode->add_option("ACTION", modeAction)->required()->check(CLI::IsMember({"load", "store", "factory"}));
+    mode->add_option("ACTION", modeAction)
+        ->required()
+        ->check(CLI::IsMember({"load", "store", "factory"}));
     mode->add_option("MODE", modeName, "M1..M4")->required();
     auto* factory = app.add_subcommand("factory", "write the factory image as a mode file");
     factory->add_option("FILE", factoryPath)->required();
     auto* dump = app.add_subcommand("dump", "print a mode file");
     dump->add_option("FILE", dumpPath)->required();
-    auto* diff = app.add_subcommand("diff", "the parameters and bands that differ between two mode files");
+    auto* diff =
+        app.add_subcommand("diff", "the parameters and bands that differ between two mode files");
     diff->add_option("A", diffA)->required();
     diff->add_option("B", diffB)->required();
     auto* plugs =
@@ -412,8 +424,10 @@ int main(int argc, char** argv) {
         ParamStore store;
         DeviceInfo header;
         if (!LoadForInspection(dumpPath, store, header)) return kExitFile;
-        if (opt.json) std::cout << DumpJson(store, header).dump(2) << "\n";
-        else PrintDump(store, header);
+        if (opt.json)
+            std::cout << DumpJson(store, header).dump(2) << "\n";
+        else
+            PrintDump(store, header);
         return kExitOk;
     }
     if (*diff) {
@@ -424,8 +438,11 @@ int main(int argc, char** argv) {
         for (const ParamEntry& e : ParamTable()) {
             json va = ParamValueJson(a, e), vb = ParamValueJson(b, e);
             if (va != vb)
-                changes.push_back({{"module", e.module}, {"index", e.index},
-                                   {"kind", ValueKindName(e.kind)}, {"a", va}, {"b", vb}});
+                changes.push_back({{"module", e.module},
+                                   {"index", e.index},
+                                   {"kind", ValueKindName(e.kind)},
+                                   {"a", va},
+                                   {"b", vb}});
         }
         json bands = json::array();
         for (int block = 0; block < kEqBlockCount; ++block) {
@@ -435,8 +452,10 @@ int main(int argc, char** argv) {
                 if (std::equal(a.EqRecordAt(block, band), a.EqRecordAt(block, band) + kEqRecordSize,
                                b.EqRecordAt(block, band)))
                     continue;
-                bands.push_back({{"block", block}, {"title", kEqBlocks[block].titleEn},
-                                 {"band", band}, {"a", BandText(a.ReadEqBand(block, band))},
+                bands.push_back({{"block", block},
+                                 {"title", kEqBlocks[block].titleEn},
+                                 {"band", band},
+                                 {"a", BandText(a.ReadEqBand(block, band))},
                                  {"b", BandText(b.ReadEqBand(block, band))}});
             }
         }
@@ -444,7 +463,8 @@ int main(int argc, char** argv) {
                                  a.image.begin() + kParamSectionOffset,
                                  b.image.begin() + kSurroundLevelOffset);
         if (opt.json) {
-            std::cout << json{{"params", changes}, {"eq", bands}, {"surroundDiffers", other}}.dump(2)
+            std::cout << json{{"params", changes}, {"eq", bands}, {"surroundDiffers", other}}.dump(
+                             2)
                       << "\n";
         } else {
             for (const auto& c : changes)
@@ -453,8 +473,8 @@ int main(int argc, char** argv) {
                           << c["b"].dump() << "\n";
             for (const auto& c : bands)
                 std::cout << c["title"].get<std::string>() << " band " << c["band"].get<int>() + 1
-                          << ": " << c["a"].get<std::string>() << " -> " << c["b"].get<std::string>()
-                          << "\n";
+                          << ": " << c["a"].get<std::string>() << " -> "
+                          << c["b"].get<std::string>() << "\n";
             if (other) std::cout << "surround levels or layout differ\n";
             if (changes.empty() && bands.empty() && !other) std::cout << "no differences\n";
         }
@@ -490,8 +510,10 @@ int main(int argc, char** argv) {
             std::cerr << err.message << "\n";
             return s.Close(kExitFile);
         }
-        if (opt.json) std::cout << InfoJson(d, d.State()).dump() << "\n";
-        else std::cout << "saved " << readPath << "\n";
+        if (opt.json)
+            std::cout << InfoJson(d, d.State()).dump() << "\n";
+        else
+            std::cout << "saved " << readPath << "\n";
         return s.Close(kExitOk);
     }
     if (*write) {

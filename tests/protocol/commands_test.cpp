@@ -1,12 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <cmath>
-
 #include "eq/biquad.h"
 #include "eq/eq_block.h"
 #include "protocol/bytes.h"
 #include "protocol/commands.h"
 #include "recording_transport.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
 
 using namespace fenno;
 using fenno::test::RecordingTransport;
@@ -22,7 +21,8 @@ Bytes Be(float f) {
 
 Bytes Cat(std::initializer_list<Bytes> parts) {
     Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
@@ -44,29 +44,42 @@ struct GoldenCase {
 
 TEST_F(CommandsTest, GoldenPayloads) {
     const std::vector<GoldenCase> cases = {
-        {"hundredths 100 carries the bias", [](Commands& c) { c.SetParam(1, 4, 100); },
+        {"hundredths 100 carries the bias",
+         [](Commands& c) { c.SetParam(1, 4, 100); },
          {{0x09, 0x00, 0x01, 0x04, 0x01, 0x3F, 0x80, 0x00, 0x01}}},
-        {"hundredths 0 is a true zero", [](Commands& c) { c.SetParam(1, 13, 0); },
+        {"hundredths 0 is a true zero",
+         [](Commands& c) { c.SetParam(1, 13, 0); },
          {{0x09, 0x00, 0x01, 0x0D, 0x01, 0x00, 0x00, 0x00, 0x00}}},
-        {"milliseconds as samples", [](Commands& c) { c.SetParam(5, 18, 2.0); },
+        {"milliseconds as samples",
+         [](Commands& c) { c.SetParam(5, 18, 2.0); },
          {{0x09, 0x00, 0x05, 0x12, 0x01, 0x00, 0x00, 0x00, 0x60}}},
         {"raw rows have no scalar setter", [](Commands& c) { c.SetParam(4, 16, 3); }, {}},
         {"unknown rows change nothing", [](Commands& c) { c.SetParam(4, 33, 3); }, {}},
-        {"byte kind", [](Commands& c) { c.SetParam(4, 18, 5); },
+        {"byte kind",
+         [](Commands& c) { c.SetParam(4, 18, 5); },
          {{0x09, 0x00, 0x04, 0x12, 0x01, 0x00, 0x00, 0x00, 0x05}}},
-        {"eq record", [](Commands& c) { c.WriteEqRecord(7, 13, 0.0f, 500, 0.707f, 3); },
+        {"eq record",
+         [](Commands& c) { c.WriteEqRecord(7, 13, 0.0f, 500, 0.707f, 3); },
          {{0x85, 0x02, 0x3E, 0x07, 0x00, 0x96, 0x01, 0xF4, 0x02, 0xC3, 0x03}}},
         {"store mode clamps", [](Commands& c) { c.SaveDeviceMode(7); }, {{0x04, 0x03}}},
-        {"surround config", [](Commands& c) { c.SetSurroundConfig(6); },
+        {"surround config",
+         [](Commands& c) { c.SetSurroundConfig(6); },
          {{0x85, 0x07, 0x23, 0x01, 0x06}, {0x09, 0x00, 0x04, 0x21, 0x01, 0x00, 0x00, 0x00, 0x06}}},
-        {"fbc off", [](Commands& c) { c.SetMicFbc(1, 1); },
+        {"fbc off",
+         [](Commands& c) { c.SetMicFbc(1, 1); },
          {{0x09, 0x00, 0x01, 0x3F, 0x01, 0x00, 0x00, 0x00, 0x01}}},
-        {"fbc 5 Hz", [](Commands& c) { c.SetMicFbc(0, 5); },
+        {"fbc 5 Hz",
+         [](Commands& c) { c.SetMicFbc(0, 5); },
          {{0x09, 0x00, 0x01, 0x28, 0x01, 0x00, 0x00, 0x00, 0x00},
           Cat({{0x09, 0x00, 0x01, 0x26, 0x01}, Be(float(2 * M_PI * 5 / 48000))}),
           {0x09, 0x00, 0x01, 0x27, 0x01, 0x00, 0x00, 0x04, 0xB0}}}, // 50 ms - 25 ms
-        {"short command", [](Commands& c) { c.SendCommand({0x68, 0xAA}); }, {{0x68, 0xAA}}},
-        {"memory read has no data", [](Commands& c) { c.SendMemCommand(0x30, 0x0F, 0x18, 48, nullptr); },
+        {"short command",
+         [](Commands& c) {
+             c.SendCommand({0x68, 0xAA});
+         },
+         {{0x68, 0xAA}}},
+        {"memory read has no data",
+         [](Commands& c) { c.SendMemCommand(0x30, 0x0F, 0x18, 48, nullptr); },
          {{0x30, 0x0F, 0x18, 0x30}}},
     };
     for (const GoldenCase& c : cases) {
@@ -109,8 +122,12 @@ TEST_F(CommandsTest, SetEqBandSendsCoefficientsThenRecord) {
     cmd.SetEqBand(1, 3, 1, 1000, 6.0f, 1.41f);
     ASSERT_EQ(usb.sent.size(), 2u);
     BiquadCoeffs bq = ComputeBiquad(1, 1000, 6.0, double(1.41f), 0.0, 48000);
-    Bytes expect = Cat({{0x09, 0x00, 0x01, 41 + 3, 0x05}, Be(float(-bq.a1)), Be(float(-bq.a2)),
-                        Be(float(bq.b0)), Be(float(bq.b1)), Be(float(bq.b2))});
+    Bytes expect = Cat({{0x09, 0x00, 0x01, 41 + 3, 0x05},
+                        Be(float(-bq.a1)),
+                        Be(float(-bq.a2)),
+                        Be(float(bq.b0)),
+                        Be(float(bq.b1)),
+                        Be(float(bq.b2))});
     EXPECT_EQ(usb.sent[0], expect);
     int off = EqRecordOffset(1, 3);
     EXPECT_EQ(usb.sent[1][0], 0x85);
@@ -167,7 +184,7 @@ TEST_F(CommandsTest, CompressorRoundTripsThroughTheImage) {
     cmd.SetChannelCompressor(8, -6.0f, 2.0f, 1.0f, 100.0f);
     ASSERT_EQ(usb.sent.size(), 2u);
     EXPECT_EQ(usb.sent[0].size(), 5u + 28u);
-    EXPECT_EQ(usb.sent[0][2], 8);  // CH4 is module 8
+    EXPECT_EQ(usb.sent[0][2], 8); // CH4 is module 8
     EXPECT_EQ(usb.sent[0][3], 27);
     EXPECT_EQ(usb.sent[1][2], 13); // record channel
     EXPECT_EQ(usb.sent[1][3], 4);
@@ -234,8 +251,12 @@ TEST_F(CommandsTest, SurroundLayoutAndReset) {
     cmd.ResetSurround();
     ASSERT_EQ(usb.sent.size(), 17u);
     EXPECT_EQ(Bytes(usb.sent[0].begin(), usb.sent[0].begin() + 4), (Bytes{0x85, 0x06, 0xEB, 0x20}));
-    EXPECT_EQ(usb.sent[1], Cat({{0x09, 0x00, 0x05, 0x1D, 0x06}, Be(1.0f), Be(1.0f),
-                                {0x3F, 0x7E, 0xFF, 0x25, 0xBF, 0xFF, 0x7E, 0xF1}, Be(1.0f), Be(1.0f)}));
+    EXPECT_EQ(usb.sent[1], Cat({{0x09, 0x00, 0x05, 0x1D, 0x06},
+                                Be(1.0f),
+                                Be(1.0f),
+                                {0x3F, 0x7E, 0xFF, 0x25, 0xBF, 0xFF, 0x7E, 0xF1},
+                                Be(1.0f),
+                                Be(1.0f)}));
     // Re-encoded from the host fields: the factory's zero coordinates go out as 0x80 (-0.0).
     SurroundLayout sent = DecodeSurroundLayout(&usb.sent[16][4]);
     SurroundLayout factory = DecodeSurroundLayout(kFactorySurroundLayout.data());

@@ -1,17 +1,16 @@
 // A client Device against the simulated amplifier over real loopback TCP.
-#include <gtest/gtest.h>
-
-#include <thread>
-
+#include "link/memory_hid_backend.h"
 #include "link/tcp_link.h"
+#include "link/usb_link.h"
 #include "protocol/bytes.h"
 #include "protocol/device.h"
-#include "link/memory_hid_backend.h"
-#include "link/usb_link.h"
 #include "sim/sim_device.h"
 #include "sim/sim_hid_adapter.h"
 #include "sim/sim_tcp_server.h"
 #include "tools/cli_support.h"
+
+#include <gtest/gtest.h>
+#include <thread>
 
 using namespace fenno;
 using namespace std::chrono_literals;
@@ -58,14 +57,15 @@ TEST(DeviceSim, FullReadSendsExactlyTheReadSequenceAndCopiesTheMemory) {
     struct Count {
         uint8_t cmd;
         uint64_t n;
-    } expected[] = {{0x80, 1}, {0x7F, 1}, {0x81, 1}, {0x7E, 1}, {0x07, 1},
-                    {0x30, 70}, {0x92, 1}, {0x62, 1}};
+    } expected[] = {{0x80, 1}, {0x7F, 1},  {0x81, 1}, {0x7E, 1},
+                    {0x07, 1}, {0x30, 70}, {0x92, 1}, {0x62, 1}};
     ASSERT_TRUE(Eventually([&] { return b.sim.TotalFramesIn() >= 77; }));
-    for (const Count& c : expected) EXPECT_EQ(b.sim.FramesIn(c.cmd), c.n) << std::hex << int(c.cmd);
+    for (const Count& c : expected)
+        EXPECT_EQ(b.sim.FramesIn(c.cmd), c.n) << std::hex << int(c.cmd);
     EXPECT_EQ(b.sim.TotalFramesIn(), 77u);
     EXPECT_EQ(b.device->Store().image, b.sim.Memory());
-    EXPECT_EQ(b.device->Store().Host(1, 14), DeviceToHost(ValueKind::Hundredths,
-                                                          b.device->Store().Word(*FindParam(1, 14))));
+    EXPECT_EQ(b.device->Store().Host(1, 14),
+              DeviceToHost(ValueKind::Hundredths, b.device->Store().Word(*FindParam(1, 14))));
     EXPECT_TRUE(b.device->Link().queueEnabled);
     EXPECT_FALSE(b.device->State().settingsChanged);
 }
@@ -77,7 +77,8 @@ TEST(DeviceSim, OtherCommandSetGetsTheIdentityQueriesTwiceAndNoImageRead) {
     ASSERT_EQ(b.Connect(), 1);
     EXPECT_FALSE(b.device->Jobs().SynchronizeData());
     ASSERT_TRUE(Eventually([&] { return b.sim.FramesIn(0x7E) == 2; }));
-    for (uint8_t cmd : {0x80, 0x7F, 0x81, 0x7E}) EXPECT_EQ(b.sim.FramesIn(cmd), 2u) << int(cmd);
+    for (uint8_t cmd : {0x80, 0x7F, 0x81, 0x7E})
+        EXPECT_EQ(b.sim.FramesIn(cmd), 2u) << int(cmd);
     EXPECT_EQ(b.sim.FramesIn(0x07), 0u);
     EXPECT_EQ(b.sim.FramesIn(0x30), 0u);
     EXPECT_EQ(b.device->State().Info().commandVersion, 23);
@@ -127,7 +128,8 @@ TEST(DeviceSim, BurstOfSetParamsLeavesTheLastValueWithFewFrames) {
     slow.answerDelay = 30ms; // answers lag, so the burst piles up in the queue
     Bench b({}, slow);
     ASSERT_EQ(b.Connect(), 1);
-    for (int v = 1; v <= 10; ++v) b.device->Cmd().SetParam(1, 14, v * 5);
+    for (int v = 1; v <= 10; ++v)
+        b.device->Cmd().SetParam(1, 14, v * 5);
     ASSERT_TRUE(b.device->WaitQueueDrained(5s));
     ASSERT_TRUE(Eventually([&] {
         int off = FindParamRecord(b.sim.Memory().data(), 1, 14);
@@ -186,7 +188,8 @@ TEST(DeviceSim, SilentDeviceIsDroppedByTheWatchdogOnce) {
     EXPECT_FALSE(b.device->IsConnected());
     std::this_thread::sleep_for(300ms);
     int timeouts = 0;
-    for (const auto& e : b.sink.Events()) timeouts += e.id == kEvTimeout;
+    for (const auto& e : b.sink.Events())
+        timeouts += e.id == kEvTimeout;
     EXPECT_EQ(timeouts, 1);
 }
 

@@ -1,14 +1,12 @@
+#include "protocol/device_state.h"
+#include "protocol/mode_file.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-
-#include <csignal>
-
-#include <filesystem>
-#include <fstream>
-
-#include "protocol/device_state.h"
-#include "protocol/mode_file.h"
 
 using namespace fenno;
 namespace fs = std::filesystem;
@@ -72,12 +70,14 @@ TEST_F(ModeFileTest, RefusedFilesLeaveTheStoresAlone) {
     } cases[] = {
         {"empty", {}},
         {"three bytes", {24, 0, 0}},
-        {"version 23", [] {
+        {"version 23",
+         [] {
              std::vector<uint8_t> v(kModeFileSize, 0);
              v[0] = 23;
              return v;
          }()},
-        {"big-endian 24", [] {
+        {"big-endian 24",
+         [] {
              std::vector<uint8_t> v(kModeFileSize, 0);
              v[3] = 24;
              return v;
@@ -167,11 +167,12 @@ TEST(PendingMode, FromFileName) {
         const char* path;
         std::optional<int> mode;
     } cases[] = {
-        {"/x/M3 club.mode", 2}, {"my m1.mode", std::nullopt}, {"m4", 3}, {"M1.MODE", 0},
-        {"/m2dir/party.mode", std::nullopt}, {"m5.mode", std::nullopt}, {"m.mode", std::nullopt},
-        {"C:\\x\\m2.live.mode", 1},
+        {"/x/M3 club.mode", 2},   {"my m1.mode", std::nullopt},        {"m4", 3},
+        {"M1.MODE", 0},           {"/m2dir/party.mode", std::nullopt}, {"m5.mode", std::nullopt},
+        {"m.mode", std::nullopt}, {"C:\\x\\m2.live.mode", 1},
     };
-    for (const Case& c : cases) EXPECT_EQ(PendingModeFromName(c.path), c.mode) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(PendingModeFromName(c.path), c.mode) << c.path;
 }
 
 } // namespace

@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
-
-#include <cmath>
-
 #include "protocol/bytes.h"
 #include "protocol/param_store.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
 
 using namespace fenno;
 
@@ -41,18 +40,14 @@ TEST(FactoryImage, EqSectionContent) {
     struct Case {
         int block, band, gainField, freq, qField, type;
     } cases[] = {
-        {0, 8, 150, 998, 1414, 1},   // 998 Hz, not 1000
-        {1, 14, 150, 16000, 1414, 1},
-        {2, 0, 150, 61, 1414, 1},
-        {5, 6, 60, 4464, 707, 5},    // -9 dB high shelf closes the effect EQs
-        {6, 9, 150, 16000, 1414, 1},
-        {7, 12, 150, 16000, 1414, 1},
-        {11, 9, 150, 100, 707, 18},  // CH5 ships with a crossover group
-        {11, 10, 150, 100, 707, 20},
-        {11, 12, 150, 100, 707, 1},
-        {14, 13, 150, 500, 707, 1},  // delay split filters
-        {14, 14, 150, 1000, 707, 1},
-        {16, 0, 150, 62, 1414, 1},
+        {0, 8, 150, 998, 1414, 1}, // 998 Hz, not 1000
+        {1, 14, 150, 16000, 1414, 1}, {2, 0, 150, 61, 1414, 1},
+        {5, 6, 60, 4464, 707, 5}, // -9 dB high shelf closes the effect EQs
+        {6, 9, 150, 16000, 1414, 1},  {7, 12, 150, 16000, 1414, 1},
+        {11, 9, 150, 100, 707, 18}, // CH5 ships with a crossover group
+        {11, 10, 150, 100, 707, 20},  {11, 12, 150, 100, 707, 1},
+        {14, 13, 150, 500, 707, 1}, // delay split filters
+        {14, 14, 150, 1000, 707, 1},  {16, 0, 150, 62, 1414, 1},
         {23, 7, 150, 8000, 1414, 1},
     };
     for (const Case& c : cases) {
@@ -65,7 +60,8 @@ TEST(FactoryImage, EqSectionContent) {
     const uint8_t unassigned[7] = {0x00, 0x96, 0x00, 0x64, 0x02, 0xC3, 0x02};
     EXPECT_TRUE(std::equal(unassigned, unassigned + 7, &s.image[476]));
     EXPECT_EQ(s.image[kSurroundConfigOffset], 8);
-    for (int i = kSurroundLevelOffset; i < kSurroundLayoutOffset; ++i) EXPECT_EQ(s.image[i], 0);
+    for (int i = kSurroundLevelOffset; i < kSurroundLayoutOffset; ++i)
+        EXPECT_EQ(s.image[i], 0);
     EXPECT_TRUE(std::equal(kFactorySurroundLayout.begin(), kFactorySurroundLayout.end(),
                            &s.image[kSurroundLayoutOffset]));
 }
@@ -76,20 +72,21 @@ TEST(FactoryImage, ValueEncodings) {
         int module, index, word;
         uint32_t bits;
     } cases[] = {
-        {1, 4, 0, 0x3F800000},  // Hundredths 100 as the plain float 1.0 (no bias in the factory)
+        {1, 4, 0, 0x3F800000}, // Hundredths 100 as the plain float 1.0 (no bias in the factory)
         {1, 13, 0, 0x00000000},
-        {1, 8, 0, FloatBits(0.002f)},  // TenThousandths 20
-        {1, 39, 0, 1200},              // 25 ms
-        {2, 13, 0, 11616},             // 242 ms
+        {1, 8, 0, FloatBits(0.002f)}, // TenThousandths 20
+        {1, 39, 0, 1200},             // 25 ms
+        {2, 13, 0, 11616},            // 242 ms
         {4, 18, 0, 11},
-        {4, 16, 0, 5},                 // pitch 0 stored as 5
+        {4, 16, 0, 5}, // pitch 0 stored as 5
         {5, 29, 2, 0x3F7EFF25},
         {12, 29, 3, 0xBFFF7EF1},
-        {7, 16, 0, 2},                 // CH3's channel number
+        {7, 16, 0, 2}, // CH3's channel number
         {14, 2, 0, FloatBits(1200.0f)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(s.Word(*FindParam(c.module, c.index), c.word), c.bits) << c.module << "/" << c.index;
+        EXPECT_EQ(s.Word(*FindParam(c.module, c.index), c.word), c.bits)
+            << c.module << "/" << c.index;
 }
 
 TEST(FactoryImage, DerivedValues) {
@@ -101,7 +98,8 @@ TEST(FactoryImage, DerivedValues) {
     EXPECT_EQ(s.fbcRate[0], 5);
     EXPECT_EQ(s.fbcRate[1], 5);
     EXPECT_EQ(s.musicPitch, 0);
-    for (int ch = 0; ch < 8; ++ch) EXPECT_EQ(s.delayMode[ch], 1) << ch;
+    for (int ch = 0; ch < 8; ++ch)
+        EXPECT_EQ(s.delayMode[ch], 1) << ch;
     EXPECT_EQ(s.surround.width, 4);
     EXPECT_FLOAT_EQ(s.surround.pos[1][0], -1.0f);
     EXPECT_FLOAT_EQ(s.surround.pos[7][0], -0.5f);
@@ -159,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         KindCase{ValueKind::Hundredths, 100, 0x3F800001, 100}, // bias lifts 1.0 by one step
         KindCase{ValueKind::Hundredths, 64, 0x3F23D70C, 64},
-        KindCase{ValueKind::Hundredths, 0, 0x00000000, 0},     // zero stays zero, not 1e-7
+        KindCase{ValueKind::Hundredths, 0, 0x00000000, 0}, // zero stays zero, not 1e-7
         KindCase{ValueKind::Hundredths, 40, FloatBits(float(double(0.4f) + 1e-7)), 40},
         KindCase{ValueKind::Milliseconds, 25.0, 1200, 25.0},
         KindCase{ValueKind::Milliseconds, 2.0, 96, 2.0},

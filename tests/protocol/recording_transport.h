@@ -1,15 +1,15 @@
 // A transport that keeps every payload, for golden wire-byte tests.
 #pragma once
 
+#include "link/transport.h"
+
 #include <functional>
 #include <vector>
-
-#include "link/transport.h"
 
 namespace fenno::test {
 
 class RecordingTransport : public Transport {
-public:
+  public:
     explicit RecordingTransport(bool network = false) : m_network(network) {}
 
     bool IsNetwork() const override { return m_network; }
@@ -24,7 +24,7 @@ public:
     std::vector<bool> waits;
     std::function<void()> onSend; // lets a test look at the stores at the moment of sending
 
-private:
+  private:
     bool m_network;
 };
 
