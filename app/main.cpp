@@ -1,5 +1,5 @@
 // fenno: the desktop application. Optional mode file; --demo runs the built-in simulator.
-#include "app/velkorv13_app.h"
+#include "app/application.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -5,7 +5,7 @@
 #include "app/lang/shell_texts.h"
 #include "app/ribbon_bar.h"
 #include "protocol/device.h"
-#include "ui/controls/xbmp_slider.h"
+#include "ui/controls/image_slider.h"
 
 #include <QCheckBox>
 #include <QLabel>

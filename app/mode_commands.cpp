@@ -1,9 +1,9 @@
 #include "app/mode_commands.h"
 
 #include "app/command_ids.h"
-#include "app/main_frame.h"
+#include "app/main_window.h"
 #include "app/ui_text.h"
-#include "app/velkorv13_app.h"
+#include "app/application.h"
 #include "protocol/device.h"
 #include "protocol/mode_file.h"
 

@@ -1,7 +1,7 @@
 #include "app/ribbon_bar.h"
 
 #include "ui/controls/control_id.h"
-#include "ui/controls/xbmp_slider.h"
+#include "ui/controls/image_slider.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "app/tool_windows.h"
 
-#include "app/view_page.h"
+#include "app/page.h"
 
 namespace fenno {
 

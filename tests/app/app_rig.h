@@ -3,17 +3,17 @@
 #pragma once
 
 #include "app/app_settings.h"
-#include "app/main_frame.h"
+#include "app/main_window.h"
 #include "app/ribbon_bar.h"
-#include "app/velkorv13_app.h"
-#include "app/velkorv13_view.h"
+#include "app/application.h"
+#include "app/main_view.h"
 #include "protocol/bytes.h"
 #include "protocol/device.h"
 #include "protocol/param_table.h"
 #include "protocol/value_kind.h"
 #include "sim/sim_device.h"
 #include "sim/sim_tcp_server.h"
-#include "ui/controls/xbmp_slider.h"
+#include "ui/controls/image_slider.h"
 
 #include <QApplication>
 #include <QMessageBox>

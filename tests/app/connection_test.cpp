@@ -2,11 +2,11 @@
 // version check, the network dialog, busy devices, USB arrival and removal, machine reset, and
 // the information and wait dialogs.
 #include "app/command_ids.h"
-#include "app/dialog_ip.h"
-#include "app/info_dlg.h"
+#include "app/network_dialog.h"
+#include "app/info_box.h"
 #include "app/notifier.h"
-#include "app/syn_dlg.h"
-#include "app/wait_dlg.h"
+#include "app/sync_dialog.h"
+#include "app/wait_dialog.h"
 #include "link/hotplug_monitor.h"
 #include "link/memory_hid_backend.h"
 #include "sim/sim_hid_adapter.h"

@@ -1,7 +1,7 @@
 // Device modes and mode files as the user reaches them, and closing the window with unsaved
 // changes.
 #include "app/command_ids.h"
-#include "app/info_dlg.h"
+#include "app/info_box.h"
 #include "app/mode_commands.h"
 #include "protocol/mode_file.h"
 #include "tests/app/app_rig.h"

@@ -1,7 +1,7 @@
 // The ribbon's master controls against the simulator: what reaches the device, what both
 // categories show, the limit and mute notices, the pitch words and the wheel.
 #include "app/command_ids.h"
-#include "app/info_dlg.h"
+#include "app/info_box.h"
 #include "app/master_controls.h"
 #include "tests/app/app_rig.h"
 

@@ -1,13 +1,13 @@
 // Renders the main window on the built-in simulator to PNG files, for the README.
 // Usage: app_screenshot OUTDIR   (writes main_zh.png and main_en.png)
-#include "app/about_dlg.h"
-#include "app/dialog_ip.h"
-#include "app/info_dlg.h"
-#include "app/main_frame.h"
-#include "app/syn_dlg.h"
-#include "app/velkorv13_app.h"
-#include "app/velkorv13_view.h"
-#include "app/wait_dlg.h"
+#include "app/about_dialog.h"
+#include "app/network_dialog.h"
+#include "app/info_box.h"
+#include "app/main_window.h"
+#include "app/sync_dialog.h"
+#include "app/application.h"
+#include "app/main_view.h"
+#include "app/wait_dialog.h"
 #include "protocol/device.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 // The view's page area and status bar EQ controls, the tool-window registry with F6 and F7, the
 // Input Source choice by model and board code, and the About box's hidden items.
-#include "app/about_dlg.h"
+#include "app/about_dialog.h"
 #include "app/command_ids.h"
-#include "app/info_dlg.h"
+#include "app/info_box.h"
 #include "app/tool_windows.h"
-#include "app/view_page.h"
+#include "app/page.h"
 #include "tests/app/app_rig.h"
 
 #include <QCheckBox>

@@ -1,5 +1,5 @@
 #include "tests/ui/grab_util.h"
-#include "ui/controls/peak_meter_ctrl.h"
+#include "ui/controls/peak_meter.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "ui/controls/xbmp_slider.h"
+#include "ui/controls/image_slider.h"
 
 #include "ui/controls/control_art.h"
 #include "ui/controls/control_id.h"

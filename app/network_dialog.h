@@ -1,7 +1,7 @@
 // The network dialog: the device's address and port, the connect attempt and its error text.
 #pragma once
 
-#include "app/view_page.h"
+#include "app/page.h"
 
 #include <QDialog>
 #include <functional>

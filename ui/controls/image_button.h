@@ -1,7 +1,7 @@
 // CGdipButton: a push button drawn from images, with a selected (pressed-down) state.
 #pragma once
 
-#include "ui/controls/gdiplus_bitmap.h"
+#include "ui/controls/image_store.h"
 
 #include <QAbstractButton>
 #include <QColor>

@@ -1,4 +1,4 @@
-#include "app/syn_dlg.h"
+#include "app/sync_dialog.h"
 
 #include "app/ui_text.h"
 #include "ui/controls/control_id.h"

@@ -1,7 +1,7 @@
 #include "tests/ui/grab_util.h"
 #include "tests/ui/slider_test_util.h"
 #include "ui/controls/control_art.h"
-#include "ui/controls/xbmp_slider.h"
+#include "ui/controls/image_slider.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>

@@ -3,8 +3,8 @@
 
 #include "app/lang/language.h"
 #include "app/qt_event_sink.h"
-#include "app/view_page.h"
-#include "app/wait_dlg.h"
+#include "app/page.h"
+#include "app/wait_dialog.h"
 
 #include <QPointer>
 #include <QTimer>

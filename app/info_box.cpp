@@ -1,4 +1,4 @@
-#include "app/info_dlg.h"
+#include "app/info_box.h"
 
 #include "app/ui_text.h"
 #include "ui/controls/control_id.h"

@@ -1,4 +1,4 @@
-#include "app/dialog_ip.h"
+#include "app/network_dialog.h"
 
 #include "app/app_settings.h"
 #include "app/ui_text.h"

@@ -6,7 +6,7 @@
 #include "app/lang/shell_texts.h"
 #include "app/qt_event_sink.h"
 #include "app/tool_windows.h"
-#include "app/wait_dlg.h"
+#include "app/wait_dialog.h"
 #include "link/hid_backend.h"
 #include "link/hotplug_monitor.h"
 #include "sim/sim_device.h"

@@ -1,4 +1,4 @@
-#include "ui/controls/gdip_button.h"
+#include "ui/controls/image_button.h"
 
 #include "ui/controls/control_art.h"
 #include "ui/controls/control_id.h"

@@ -1,4 +1,4 @@
-#include "app/wait_dlg.h"
+#include "app/wait_dialog.h"
 
 #include "app/ui_text.h"
 #include "ui/controls/control_id.h"

@@ -1,4 +1,4 @@
-#include "app/main_frame.h"
+#include "app/main_window.h"
 
 #include "app/app_icons.h"
 #include "app/command_ids.h"
@@ -9,11 +9,11 @@
 #include "app/notifier.h"
 #include "app/ribbon_bar.h"
 #include "app/ui_text.h"
-#include "app/velkorv13_app.h"
-#include "app/velkorv13_view.h"
+#include "app/application.h"
+#include "app/main_view.h"
 #include "protocol/device.h"
 #include "protocol/mode_file.h"
-#include "ui/controls/xbmp_slider.h"
+#include "ui/controls/image_slider.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "app/about_dlg.h"
+#include "app/about_dialog.h"
 
 #include "app/ui_text.h"
 #include "ui/controls/control_id.h"

@@ -1,4 +1,4 @@
-#include "ui/controls/tab_wnd.h"
+#include "ui/controls/page_stack.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "ui/controls/gdiplus_bitmap.h"
+#include "ui/controls/image_store.h"
 
 #include "ui/controls/control_art.h"
 

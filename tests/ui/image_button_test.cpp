@@ -1,5 +1,5 @@
 #include "tests/ui/grab_util.h"
-#include "ui/controls/gdip_button.h"
+#include "ui/controls/image_button.h"
 
 #include <QElapsedTimer>
 #include <QHelpEvent>

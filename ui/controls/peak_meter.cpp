@@ -1,4 +1,4 @@
-#include "ui/controls/peak_meter_ctrl.h"
+#include "ui/controls/peak_meter.h"
 
 #include "ui/controls/control_id.h"
 #include "ui/controls/mem_dc.h"
