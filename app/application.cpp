@@ -1,14 +1,15 @@
 #include "app/application.h"
 
 #include "app/app_icons.h"
-#include "app/network_dialog.h"
 #include "app/info_box.h"
+#include "app/main_view.h"
 #include "app/main_window.h"
 #include "app/mode_commands.h"
+#include "app/network_dialog.h"
 #include "app/single_instance.h"
 #include "app/sync_dialog.h"
-#include "app/main_view.h"
 #include "link/hotplug_monitor.h"
+#include "link/tcp_link.h"
 #include "protocol/device.h"
 #include "sim/sim_tcp_server.h"
 
@@ -55,8 +56,12 @@ CVelkorv13App::CVelkorv13App(AppOptions options)
       m_sink(this, [this](const DeviceEvent& e) { OnDeviceEvent(e); }) {
     m_device = std::make_unique<Device>(&m_sink, std::move(m_options.hid));
     m_lang = std::make_unique<fenno::Language>(m_settings.Language());
-    connect(m_lang.get(), &Language::indexChanged, this,
-            [this](int index) { m_settings.SetLanguage(index); });
+    m_context = std::make_unique<PageContext>(*m_device, m_signals, MakePageHooks());
+    m_context->SetLanguage(m_lang->index());
+    connect(m_lang.get(), &Language::indexChanged, this, [this](int index) {
+        m_settings.SetLanguage(index);
+        m_context->SetLanguage(index);
+    });
     if (!m_options.hotplug && m_options.systemHotplug) m_options.hotplug = HotplugMonitor::Create();
     QApplication::setWindowIcon(ProgramIcon());
     // One family for both languages: the first CJK family present also carries the Latin text.
@@ -165,6 +170,56 @@ int CVelkorv13App::ConnectDemo() {
     if (!m_simServer) return 0;
     m_deviceBusy = false;
     return m_device->ConnectTcp(kLoopback, m_simServer->Port());
+}
+
+PageHooks CVelkorv13App::MakePageHooks() {
+    PageHooks h;
+    h.showInfo = [this](const QString& text, int ms) { ShowInfo(text, ms); };
+    h.openPage = [this](int pageTemplate) {
+        // After the asking page's handler has returned: the page may be the one replaced.
+        QTimer::singleShot(0, this, [this, pageTemplate] {
+            if (CVelkorv13View* v = View()) v->ShowPage(pageTemplate);
+        });
+    };
+    h.openTool = [this](int toolTemplate) -> QWidget* {
+        CVelkorv13View* v = View();
+        return v ? v->OpenTool(toolTemplate) : nullptr;
+    };
+    h.ask = [this](const QString& title, const QString& text) {
+        return QMessageBox::question(m_frame.get(), title, text,
+                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    };
+    h.applyCaptions = [this](QWidget* window, int templateId) {
+        m_lang->applyTo(window, templateId);
+    };
+    h.saveLinkFlags = [this](const LinkFlags& flags) {
+        m_settings.SetQtOption(flags);
+        m_settings.Store().sync();
+        return m_settings.Store().status() == QSettings::NoError;
+    };
+    return h;
+}
+
+int CVelkorv13App::ConnectAtStart() {
+    QString host = m_options.connectTo.trimmed();
+    uint16_t port = kDefaultDevicePort;
+    if (int colon = host.lastIndexOf(QLatin1Char(':')); colon >= 0) {
+        bool ok = false;
+        const uint value = host.mid(colon + 1).toUInt(&ok);
+        // A port that does not parse is the dialog's rule too: the default port.
+        if (ok && value > 0 && value <= 0xFFFF) port = uint16_t(value);
+        host.truncate(colon);
+    }
+    m_deviceBusy = false;
+    const int r = m_device->ConnectTcp(host.toStdString(), port);
+    if (r == 1) {
+        m_settings.SetIp(host, port);
+        if (CVelkorv13View* v = View()) v->RunConnected(kNetworkConnectedNoticeMs);
+        return r;
+    }
+    if (auto* dlg = qobject_cast<CDialogIP*>(m_tools.Open(kToolNetwork)))
+        dlg->ShowFailedAttempt(host, r);
+    return r;
 }
 
 void CVelkorv13App::RegisterShellWindows() {

@@ -4,6 +4,7 @@
 #include "app/app_settings.h"
 #include "app/lang/language.h"
 #include "app/lang/shell_texts.h"
+#include "app/page_context.h"
 #include "app/qt_event_sink.h"
 #include "app/tool_windows.h"
 #include "app/wait_dialog.h"
@@ -31,12 +32,15 @@ class SingleInstance;
 
 using texts::kMainTitle;
 inline constexpr char kAppUserModelId[] = "Brenvik.Fenno.1.0";
+// The desktop entry and AppStream id.
+inline constexpr char kDesktopId[] = "org.fenno.Fenno";
 
 struct AppOptions {
     QString file;                  // a mode file from the command line
     std::optional<SimConfig> demo; // run the built-in simulator and connect to it over TCP
     SimServerConfig demoServer;    // its network side (faults); always loopback, a free port
     std::unique_ptr<SimHomeControl> demoHome; // its Z-Wave module; null: one without plugs
+    QString connectTo; // HOST[:PORT]: connect over TCP at start instead of trying USB
     bool singleInstance = true;
     QString instanceName = QString::fromLatin1(kAppKey);
     std::unique_ptr<HidBackend> hid; // null: the system's hidraw devices
@@ -66,6 +70,9 @@ class CVelkorv13App : public QObject {
     // The demo's connect to its own simulator: the network dialog's steps, without saving the
     // simulator's passing port as the user's address.
     int ConnectDemo();
+    // The --connect address at start: the network dialog's steps; on failure the dialog opens
+    // with its error text. Returns what NetConnect returned (1 on success).
+    int ConnectAtStart();
 
     AppSettings& Settings() { return m_settings; }
     Device& Dev() { return *m_device; }
@@ -81,9 +88,12 @@ class CVelkorv13App : public QObject {
     int LanguageIndex() const { return m_lang->index(); }
     fenno::Language& Lang() { return *m_lang; }
 
-    LinkFlags& Links() { return m_links; }
-    int OutputChannel() const { return m_outputChannel; }
-    void SetOutputChannel(int ch) { m_outputChannel = ch; }
+    // What pages and tool windows see of the program, and the device events they listen to.
+    PageContext& Context() { return *m_context; }
+    DeviceSignals& Signals() { return m_signals; }
+    const LinkFlags& Links() const { return m_context->Links(); }
+    int OutputChannel() const { return m_context->OutputChannel(); }
+    void SetOutputChannel(int ch) { m_context->SetOutputChannel(ch); }
     int PendingMode() const { return m_pendingMode; }
     void SetPendingMode(int mode) { m_pendingMode = mode; }
     bool DeviceBusy() const { return m_deviceBusy; }
@@ -120,14 +130,13 @@ class CVelkorv13App : public QObject {
   private:
     void OnDeviceEvent(const DeviceEvent& event);
     void RegisterShellWindows();
+    PageHooks MakePageHooks();
     void StartDemo();
     void Activate();
 
     AppOptions m_options;
     AppSettings m_settings;
     std::unique_ptr<fenno::Language> m_lang;
-    LinkFlags m_links = kDefaultLinkFlags;
-    int m_outputChannel = 0;
     int m_pendingMode = -1;
     bool m_deviceBusy = false;
     bool m_levelPolling = true;
@@ -144,6 +153,8 @@ class CVelkorv13App : public QObject {
     std::unique_ptr<SimDevice> m_simDevice;
     std::unique_ptr<SimTcpServer> m_simServer;
     std::unique_ptr<Device> m_device;
+    DeviceSignals m_signals;
+    std::unique_ptr<PageContext> m_context;
     std::unique_ptr<CMainFrame> m_frame;
 };
 

@@ -1,6 +1,7 @@
 #include "app/main_view.h"
 
 #include "app/about_dialog.h"
+#include "app/application.h"
 #include "app/command_ids.h"
 #include "app/main_window.h"
 #include "app/master_controls.h"
@@ -9,7 +10,6 @@
 #include "app/sync_dialog.h"
 #include "app/tool_windows.h"
 #include "app/ui_text.h"
-#include "app/application.h"
 #include "link/debug_output.h"
 #include "link/hotplug_monitor.h"
 #include "protocol/device.h"
@@ -51,6 +51,17 @@ constexpr ToolName kToolNames[] = {
     {kToolInputSourceSet, "音源设置", "Input Source"},
 };
 
+constexpr ToolName kPageNames[] = {
+    {kMusicPage, "音乐话筒", "Music and microphone"},
+    {kDelayPage, "延时", "Delay"},
+    {kSurroundPage, "声场定位", "Location"},
+    {kCompressorPage, "输出压限", "Comp"},
+    {kOutputPage, "输出调节", "Output"},
+    {kEfxPage, "混响回声", "Echo and reverb"},
+    {kRecordPage, "录音输出", "Record"},
+};
+constexpr int kNotAvailableMs = 2000;
+
 // Device values shown by these tool windows are re-read after every synchronisation.
 constexpr std::initializer_list<int> kDeviceValueTools = {kToolMachineSettings, kToolAutoSub,
                                                           kToolInputSource,     kToolInputSourceSet,
@@ -75,7 +86,7 @@ CVelkorv13View::CVelkorv13View(CVelkorv13App& app, CMainFrame& frame)
 
     // The view starts from factory content and the link flags of the settings.
     m_dev.ResetToFactory();
-    m_app.Links() = m_app.Settings().QtOption();
+    m_app.Context().SetLinks(m_app.Settings().QtOption());
 
     m_firstTimer.setSingleShot(true);
     connect(&m_firstTimer, &QTimer::timeout, this, &CVelkorv13View::FirstAttempt);
@@ -95,7 +106,8 @@ CVelkorv13View::CVelkorv13View(CVelkorv13App& app, CMainFrame& frame)
                 &CVelkorv13View::OnHotplugReadable);
     }
 
-    ShowPage(kMusicPage);
+    RegisterEditorPages();
+    if (m_pageFactories.count(kMusicPage)) ShowPage(kMusicPage);
     m_firstTimer.start(m_app.Options().firstAttemptMs);
 }
 
@@ -114,6 +126,9 @@ void CVelkorv13View::OnHotplugReadable() {
 
 // ---- pages ----
 
+// The editor pages built into the program, by template id.
+void CVelkorv13View::RegisterEditorPages() {}
+
 void CVelkorv13View::RegisterPage(int templateId, PageFactory factory) {
     m_pageFactories[templateId] = std::move(factory);
 }
@@ -123,18 +138,25 @@ void CVelkorv13View::ShowPage(int templateId) {
         m_page->RefreshFromStore();
         return;
     }
+    // A page this program does not have yet must not empty the area: say so and keep the page.
+    auto f = m_pageFactories.find(templateId);
+    if (f == m_pageFactories.end()) {
+        const int lang = m_app.LanguageIndex();
+        QString name = QString::number(templateId);
+        for (const ToolName& p : kPageNames)
+            if (p.id == templateId) name = Pick(lang, p.zh, p.en);
+        m_app.ShowInfo(Pick(lang, "“%1”页面尚未提供", "\"%1\" is not available yet").arg(name),
+                       kNotAvailableMs);
+        UpdateUi();
+        return;
+    }
     // A page may ask for its successor from one of its own handlers: let it finish first.
     if (CViewPage* old = m_page.data()) {
         old->hide();
         old->deleteLater();
         m_page = nullptr;
     }
-    auto f = m_pageFactories.find(templateId);
-    if (f == m_pageFactories.end()) {
-        UpdateUi();
-        return; // this page is not part of the program yet: the area stays empty
-    }
-    m_page = f->second(this);
+    m_page = f->second(this, m_app.Context());
     if (m_page) {
         m_page->ApplyLanguage(m_app.LanguageIndex());
         PlacePage();
@@ -235,7 +257,8 @@ QWidget* CVelkorv13View::OpenTool(int templateId, int variant) {
     QString name = QString::number(templateId);
     for (const ToolName& t : kToolNames)
         if (t.id == templateId) name = Pick(lang, t.zh, t.en);
-    m_app.ShowInfo(Pick(lang, "“%1”窗口尚未提供", "\"%1\" is not available yet").arg(name), 2000);
+    m_app.ShowInfo(Pick(lang, "“%1”窗口尚未提供", "\"%1\" is not available yet").arg(name),
+                   kNotAvailableMs);
     return nullptr;
 }
 
@@ -258,8 +281,7 @@ void CVelkorv13View::MachineReset() {
                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     m_dev.Cmd().SendCommand({kCmdResetMachine, 0xAA});
-    m_app.Links() = kDefaultLinkFlags;
-    m_app.Settings().SetQtOption(kDefaultLinkFlags);
+    m_app.Context().SetLinks(kDefaultLinkFlags);
     m_app.ShowInfo(Pick(lang, "请手动重启……", "Please restart……"), kResetInfoMs);
 }
 
@@ -282,11 +304,13 @@ RecaptionHooks CVelkorv13View::Recaption() {
 
 void CVelkorv13View::ToggleLanguage() {
     m_app.Lang().toggle(Recaption());
+    emit m_app.Signals().languageChanged(m_app.LanguageIndex());
     UpdateUi();
 }
 
 void CVelkorv13View::ApplyLanguageToApplication() {
     m_app.Lang().applyToApplication(Recaption());
+    emit m_app.Signals().languageChanged(m_app.LanguageIndex());
     UpdateUi();
 }
 
@@ -295,6 +319,10 @@ void CVelkorv13View::ApplyLanguageToApplication() {
 void CVelkorv13View::FirstAttempt() {
     m_firstTimer.stop();
     if (m_dev.IsConnected()) return;
+    if (!m_app.Options().connectTo.isEmpty()) {
+        m_app.ConnectAtStart();
+        return;
+    }
     // The demo connects to its simulator as the network dialog would; otherwise USB is tried
     // unless the network dialog switched the link over.
     const int r = m_app.DemoServer() ? m_app.ConnectDemo() : m_dev.OpenLink();
@@ -345,8 +373,11 @@ void CVelkorv13View::StopLinkTimers() {
 }
 
 void CVelkorv13View::StatusPoll() {
-    if (m_dev.Link().statusPoll && m_dev.IsConnected() && m_app.LevelPolling())
-        m_dev.Cmd().SendCommand({kCmdStatus});
+    if (!(m_dev.Link().statusPoll && m_dev.IsConnected() && m_app.LevelPolling())) return;
+    // The answer to the previous poll is in the status block by now: one repaint per poll,
+    // however the answers bunched up on the link.
+    emit m_app.Signals().levelsChanged();
+    m_dev.Cmd().SendCommand({kCmdStatus});
 }
 
 void CVelkorv13View::OnDeviceEvent(const DeviceEvent& e) {
@@ -369,13 +400,13 @@ void CVelkorv13View::OnDeviceEvent(const DeviceEvent& e) {
         QMessageBox::critical(&m_frame, QStringLiteral("Error"), e.text);
         break;
     case kEvRemoteKey:
-        if (auto* t = dynamic_cast<CDeviceEventTarget*>(m_app.Tools().Find(kToolRemoteStudy)))
-            t->OnDeviceEvent(e.id, e.w, e.l);
+        emit m_app.Signals().remoteKeyLearned(e.w);
         break;
     case kEvZWaveEvent:
+        emit m_app.Signals().zwaveEvent(e.w, e.l);
+        break;
     case kEvZWaveProgress:
-        if (auto* t = dynamic_cast<CDeviceEventTarget*>(m_app.Tools().Find(kToolHomeTheater)))
-            t->OnDeviceEvent(e.id, e.w, e.l);
+        emit m_app.Signals().zwaveProgress(e.w, e.l);
         break;
     default:
         break;
@@ -425,6 +456,7 @@ void CVelkorv13View::OnSyncDone() {
 }
 
 void CVelkorv13View::RefreshAll() {
+    emit m_app.Signals().storesReplaced();
     m_levels->RefreshFromStore();
     if (m_page) m_page->RefreshFromStore();
     for (QWidget* w : m_app.Tools().Existing(kDeviceValueTools))

@@ -2,8 +2,9 @@
 #pragma once
 
 #include "app/lang/language.h"
-#include "app/qt_event_sink.h"
 #include "app/page.h"
+#include "app/page_context.h"
+#include "app/qt_event_sink.h"
 #include "app/wait_dialog.h"
 
 #include <QPointer>
@@ -31,7 +32,7 @@ class CVelkorv13View : public QWidget {
     static constexpr QSize kMinPageSize{1024, 520};
     static constexpr int kStatusPollMs = 500;    // timer 3
     static constexpr int kPitchRefreshMs = 2000; // timer 4
-    using PageFactory = std::function<CViewPage*(QWidget* parent)>;
+    using PageFactory = std::function<CViewPage*(QWidget* parent, PageContext& context)>;
 
     CVelkorv13View(CVelkorv13App& app, CMainFrame& frame);
     ~CVelkorv13View() override;
@@ -61,7 +62,8 @@ class CVelkorv13View : public QWidget {
     // The wait dialog timed out, or the user aborted it: the job is cancelled at the device.
     void OnWaitCancel(int kind, int arg1, int arg2);
 
-    // Pages: one at a time in the page area; a kind without a factory leaves the area empty.
+    // Pages: one at a time in the page area; a kind without a factory is announced as not
+    // available and the shown page stays.
     void RegisterPage(int templateId, PageFactory factory);
     CViewPage* CurrentPage() const { return m_page.data(); }
     void ShowPage(int templateId);
@@ -92,6 +94,7 @@ class CVelkorv13View : public QWidget {
 
   private:
     RecaptionHooks Recaption();
+    void RegisterEditorPages();
     void FirstAttempt();
     void StatusPoll();
     void MachineReset();

@@ -1,9 +1,9 @@
 #include "app/mode_commands.h"
 
+#include "app/application.h"
 #include "app/command_ids.h"
 #include "app/main_window.h"
 #include "app/ui_text.h"
-#include "app/application.h"
 #include "protocol/device.h"
 #include "protocol/mode_file.h"
 
@@ -25,8 +25,8 @@ QString VersionNotSupported() {
 } // namespace
 
 QString ModeQuestionSuffix(int language, int mode) {
-    return language == 1 ? QStringLiteral("%1?").arg(mode + 1)
-                         : QString::fromUtf8(kChineseNumbers[mode]) + QStringLiteral("?");
+    return language == kEnglish ? QStringLiteral("%1?").arg(mode + 1)
+                                : QString::fromUtf8(kChineseNumbers[mode]) + QStringLiteral("?");
 }
 
 QWidget* ModeCommands::Parent() const {

@@ -96,8 +96,13 @@ void CDialogIP::ApplyLanguage(int language) {
 void CDialogIP::RefreshFromStore() {
     m_port->setText(QString::number(m_settings.IpPort()));
     QString address = m_settings.IpAddress();
-    m_address->setText(address.isEmpty() ? QString::fromLatin1(kDefaultAddress) : address);
+    m_address->setText(address.isEmpty() ? QString::fromLatin1(kDefaultDeviceAddress) : address);
     m_error->clear();
+}
+
+void CDialogIP::ShowFailedAttempt(const QString& address, int code) {
+    m_address->setText(address);
+    m_error->setText(ConnectErrorText(m_language, code));
 }
 
 QString CDialogIP::ErrorText() const {

@@ -20,7 +20,6 @@ class CDialogIP : public QDialog, public CRefreshable {
     Q_OBJECT
   public:
     static constexpr int kTemplateId = 521;
-    static constexpr char kDefaultAddress[] = "192.168.1.123";
 
     CDialogIP(AppSettings& settings, Device& device, int language, QWidget* parent);
 
@@ -38,6 +37,8 @@ class CDialogIP : public QDialog, public CRefreshable {
 
     // The "Connect" button: 1 on success (the dialog closed), else the error shown.
     int TryConnect();
+    // A connect made elsewhere (the command line) failed: show its address and error here.
+    void ShowFailedAttempt(const QString& address, int code);
 
   signals:
     // The link is up; the main view runs its connected routine.

@@ -1,4 +1,5 @@
-// What the shell asks of the page shown in the main view and of its tool windows.
+// CViewPage and CRefreshable: what the shell asks of the page in the main view and of tool windows.
+// Pages get device events as signals of DeviceSignals (app/page_context.h).
 #pragma once
 
 #include <QWidget>
@@ -12,13 +13,6 @@ class CRefreshable {
     virtual ~CRefreshable() = default;
     virtual void RefreshFromStore() = 0;
     virtual void ApplyLanguage(int language) = 0;
-};
-
-// Windows that take device events passed on by the main view (remote keys, Z-Wave reports).
-class CDeviceEventTarget {
-  public:
-    virtual ~CDeviceEventTarget() = default;
-    virtual void OnDeviceEvent(int id, intptr_t w, intptr_t l) = 0;
 };
 
 // Template ids by which the view knows its pages.

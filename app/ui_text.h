@@ -1,6 +1,8 @@
 // Colours and small helpers shared by the shell's windows.
 #pragma once
 
+#include "app/lang/tr2.h"
+
 #include <QColor>
 #include <QString>
 
@@ -19,9 +21,9 @@ inline QColor LinkDownColour() {
     return QColor(220, 0, 0);
 }
 
-// Element 0 of a text pair is Chinese, element 1 English.
+// Shorthand for an inline text pair; Tr2 decides, so there is one rule for every pair.
 inline QString Pick(int language, const char* zh, const char* en) {
-    return QString::fromUtf8(language == 1 ? en : zh);
+    return Tr2{zh, en}.pick(language);
 }
 
 // Fills the widget's background with the dialogs' light blue.

@@ -62,7 +62,9 @@ class Language : public QObject {
 
     QString text(const Tr2& pair) const { return pair.pick(m_index); }
     QString text(const char* zh, const char* en) const { return Tr2{zh, en}.pick(m_index); }
-    QString text(const QString& zh, const QString& en) const { return isEnglish() ? en : zh; }
+    QString text(const QString& zh, const QString& en) const {
+        return m_index == kEnglish ? en : zh;
+    }
 
     // The active table; empty when it could not be loaded.
     const LanguageTable& table() const { return m_table; }

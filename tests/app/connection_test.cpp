@@ -2,8 +2,8 @@
 // version check, the network dialog, busy devices, USB arrival and removal, machine reset, and
 // the information and wait dialogs.
 #include "app/command_ids.h"
-#include "app/network_dialog.h"
 #include "app/info_box.h"
+#include "app/network_dialog.h"
 #include "app/notifier.h"
 #include "app/sync_dialog.h"
 #include "app/wait_dialog.h"
@@ -257,7 +257,7 @@ TEST_F(ConnectionTest, MachineResetAsksSendsAndRestoresTheLinkFlags) {
     AppRig rig;
     ASSERT_TRUE(rig.WaitSynced());
     AppSettings().SetQtOption({0, 0, 0});
-    rig.app->Links() = {0, 0, 0};
+    rig.app->Context().SetLinks({0, 0, 0});
     rig.View().OnCommand(cmd::kMachineReset);
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Last().text, "Are you sure reset machine? ");

@@ -3,8 +3,8 @@
 #include "app/about_dialog.h"
 #include "app/command_ids.h"
 #include "app/info_box.h"
-#include "app/tool_windows.h"
 #include "app/page.h"
+#include "app/tool_windows.h"
 #include "tests/app/app_rig.h"
 
 #include <QCheckBox>
@@ -67,8 +67,10 @@ TEST_F(ViewTest, EqControlsFollowThePageInTheArea) {
     EXPECT_FALSE(rig.Frame().EqBypassBox()->isEnabled());
 
     QPointer<EqPage> output;
-    view.RegisterPage(kOutputPage, [&](QWidget* p) { return output = new EqPage(kOutputPage, p); });
-    view.RegisterPage(kMusicPage, [](QWidget* p) { return new PlainPage(kMusicPage, p); });
+    view.RegisterPage(
+        kOutputPage, [&](QWidget* p, PageContext&) { return output = new EqPage(kOutputPage, p); });
+    view.RegisterPage(kMusicPage,
+                      [](QWidget* p, PageContext&) { return new PlainPage(kMusicPage, p); });
     rig.app->SetOutputChannel(5);
     rig.Ribbon().SetActiveCategory(1);
     ASSERT_TRUE(output);

@@ -1,0 +1,96 @@
+// PageContext: the narrow view of the program an editor page or tool window works through.
+//
+// A page reads the stores, sends through the command setters, asks for the device state and the
+// language, and calls back for the few shell services it needs. It never sees the application
+// object, so a page test builds a Device (and a simulator) and a context, and nothing else.
+#pragma once
+
+#include "app/app_settings.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace fenno {
+
+class Commands;
+class Device;
+class DeviceState;
+class ParamStore;
+
+// Device events for windows, as Qt signals. The main view emits them; a page test emits them
+// itself. Status answers arrive in bursts, so levelsChanged fires at most once per poll.
+class DeviceSignals : public QObject {
+    Q_OBJECT
+  public:
+    using QObject::QObject;
+
+  signals:
+    void remoteKeyLearned(intptr_t key);
+    void zwaveEvent(intptr_t w, intptr_t l);
+    void zwaveProgress(intptr_t w, intptr_t l);
+    void levelsChanged();
+    // A full read, a mode load or a file load replaced the stores.
+    void storesReplaced();
+    void languageChanged(int language);
+};
+
+// The shell services a page may ask for. Unset hooks do nothing (or answer "no").
+struct PageHooks {
+    std::function<void(const QString& text, int ms)> showInfo;
+    std::function<void(int pageTemplate)> openPage;
+    std::function<QWidget*(int toolTemplate)> openTool;
+    // A Yes/No question owned by the main window; true for Yes.
+    std::function<bool(const QString& title, const QString& text)> ask;
+    // Captions of a template from the active language table.
+    std::function<void(QWidget* window, int templateId)> applyCaptions;
+    // Persist the link flags ("QtOption"); false when the store could not be written.
+    std::function<bool(const LinkFlags&)> saveLinkFlags;
+    // The output channel the Output category reopens on (application-wide).
+    std::function<void(int channel)> outputChannelChanged;
+};
+
+class PageContext {
+  public:
+    PageContext(Device& dev, const DeviceSignals& events, PageHooks hooks = {});
+
+    const ParamStore& Store() const;
+    Commands& Cmd();
+    const DeviceState& State() const;
+    bool IsConnected() const;
+
+    int Language() const { return m_language; }
+    void SetLanguage(int language) { m_language = language; }
+    const DeviceSignals& Events() const { return m_events; }
+
+    // The three link flags, application-wide.
+    const LinkFlags& Links() const { return m_links; }
+    void SetLinks(const LinkFlags& flags);
+    // The output channel shown by the output section (0..7).
+    int OutputChannel() const { return m_outputChannel; }
+    void SetOutputChannel(int channel);
+    // The process-wide EQ clipboard: the block of the last "Copy EQ", -1 before any.
+    int CopiedEqBlock() const { return m_copiedEqBlock; }
+    void SetCopiedEqBlock(int block) { m_copiedEqBlock = block; }
+
+    void ShowInfo(const QString& text, int ms) const;
+    void OpenPage(int pageTemplate) const;
+    QWidget* OpenTool(int toolTemplate) const;
+    bool Ask(const QString& title, const QString& text) const;
+    void ApplyCaptions(QWidget* window, int templateId) const;
+
+    PageHooks& Hooks() { return m_hooks; }
+
+  private:
+    Device& m_dev;
+    const DeviceSignals& m_events;
+    PageHooks m_hooks;
+    int m_language = 0;
+    LinkFlags m_links = kDefaultLinkFlags;
+    int m_outputChannel = 0;
+    int m_copiedEqBlock = -1;
+};
+
+} // namespace fenno
