@@ -1,6 +1,7 @@
 #include "protocol/channel_logic.h"
 
 #include "eq/eq_block.h"
+#include "protocol/param_address.h"
 #include "protocol/value_convert.h"
 
 #include <cmath>
@@ -14,12 +15,10 @@ constexpr std::array<std::string_view, kSpeakerRoleCount> kRoleNamesZh{
 constexpr std::array<std::string_view, kSpeakerRoleCount> kRoleNamesEn{
     "CH-L", "CH-R", "CH-SL", "CH-SR", "CH-SUB", "CH-CEN", "CH-SBL", "CH-SBR"};
 
-constexpr int kEqBypassIndex = 15;
-constexpr int kDelayTimeIndex = 18;
-constexpr int kDelaySwitchIndex = 19;
-constexpr std::array<int, 4> kLevelIndices{20, 21, 22, 23}; // direct, reverb, echo, music
-constexpr int kCompressorSwitchIndex = 28;
-constexpr int kAdvancedBypassIndex = 38;
+using ChannelField = ParamAddress OutputChannelAddresses::*;
+using O = OutputChannelAddresses;
+constexpr std::array<ChannelField, 4> kLevels{&O::directLevel, &O::reverbLevel, &O::echoLevel,
+                                              &O::musicLevel};
 constexpr int kOutputEqBands = 13; // 0..9 listed, 10..12 the crossover's extra sections
 constexpr int kAdvancedEqBands = 8;
 
@@ -27,8 +26,9 @@ bool IsOutputChannel(int ch) {
     return ch >= 0 && ch < kOutputChannels;
 }
 
-double HostOf(const ParamStore& store, int ch, int index) {
-    return store.Host(ch + 5, index);
+double HostOf(const ParamStore& store, int ch, ChannelField field) {
+    const ParamAddress a = OutputChannelParams(ch).*field;
+    return store.Host(a.module, a.index);
 }
 
 bool SameCompressor(const CompressorValues& a, const CompressorValues& b) {
@@ -103,7 +103,7 @@ int RoleLinkPair(int role) {
 
 int ChannelRole(const ParamStore& store, int ch) {
     if (!IsOutputChannel(ch)) return kNoRole;
-    const double v = HostOf(store, ch, kRoleIndex);
+    const double v = HostOf(store, ch, &O::role);
     if (!(v >= 0 && v < kSpeakerRoleCount)) return kNoRole;
     return int(v);
 }
@@ -156,13 +156,11 @@ std::vector<int> LinkGroup(const ParamStore& store, int pair) {
 bool ChannelsEqual(const ParamStore& store, int a, int b) {
     if (!IsOutputChannel(a) || !IsOutputChannel(b)) return false;
     if (a == b) return true;
-    for (int index : kLevelIndices)
-        if (HostOf(store, a, index) != HostOf(store, b, index)) return false;
-    for (int index :
-         {kEqBypassIndex, kDelaySwitchIndex, kCompressorSwitchIndex, kAdvancedBypassIndex})
-        if (HostOf(store, a, index) != HostOf(store, b, index)) return false;
+    for (ChannelField f :
+         {kLevels[0], kLevels[1], kLevels[2], kLevels[3], &O::eqBypass, &O::delaySwitch,
+          &O::delayTime, &O::compressorSwitch, &O::advancedEqBypass})
+        if (HostOf(store, a, f) != HostOf(store, b, f)) return false;
     if (!SameDelayMode(store, a, b) || SplitRow(store, a) != SplitRow(store, b)) return false;
-    if (HostOf(store, a, kDelayTimeIndex) != HostOf(store, b, kDelayTimeIndex)) return false;
     if (!SameCompressor(StoredCompressor(store, a), StoredCompressor(store, b))) return false;
     for (int band = 0; band < kOutputEqBands; ++band)
         if (!SameBand(store.ReadEqBand(a + kFirstOutputBlock, band),
@@ -177,9 +175,10 @@ bool ChannelsEqual(const ParamStore& store, int a, int b) {
 
 void CopyChannel(Commands& commands, const ParamStore& store, int s, int d) {
     if (!IsOutputChannel(s) || !IsOutputChannel(d) || s == d) return;
-    auto copyParam = [&](int index) {
-        const double v = HostOf(store, s, index);
-        if (v != HostOf(store, d, index)) commands.SetParam(d + 5, index, v);
+    auto copyParam = [&](ChannelField f) {
+        const double v = HostOf(store, s, f);
+        const ParamAddress to = OutputChannelParams(d).*f;
+        if (v != HostOf(store, d, f)) commands.SetParam(to.module, to.index, v);
     };
     auto copyBand = [&](int firstBlock, int band) {
         const EqRecord src = store.ReadEqBand(s + firstBlock, band);
@@ -187,22 +186,22 @@ void CopyChannel(Commands& commands, const ParamStore& store, int s, int d) {
         commands.SetEqBand(d + firstBlock, band, src.type, src.freqHz, src.gainDb,
                            QForCopy(store, s + firstBlock, band, src));
     };
-    for (int index : kLevelIndices)
-        copyParam(index);
-    copyParam(kEqBypassIndex);
-    copyParam(kDelaySwitchIndex);
+    for (ChannelField f : kLevels)
+        copyParam(f);
+    copyParam(&O::eqBypass);
+    copyParam(&O::delaySwitch);
     // The split goes first: changing the mode rewrites the split filters from band 13.
     const int row = SplitRow(store, s);
     if (row != SplitRow(store, d)) commands.SetDelaySplit(d, row);
     if (!SameDelayMode(store, s, d)) commands.SetDelayMode(d, store.delayMode[s] != 0 ? 1 : 0);
-    copyParam(kDelayTimeIndex);
+    copyParam(&O::delayTime);
     const CompressorValues c = StoredCompressor(store, s);
     if (!SameCompressor(c, StoredCompressor(store, d)))
         commands.SetChannelCompressor(d, c.threshold, c.ratio, c.attackMs, c.releaseMs);
-    copyParam(kCompressorSwitchIndex);
+    copyParam(&O::compressorSwitch);
     for (int band = 0; band < kOutputEqBands; ++band)
         copyBand(kFirstOutputBlock, band);
-    copyParam(kAdvancedBypassIndex);
+    copyParam(&O::advancedEqBypass);
     for (int band = 0; band < kAdvancedEqBands; ++band)
         copyBand(kFirstAdvancedBlock, band);
 }

@@ -26,7 +26,6 @@ enum SpeakerRole : int {
 };
 inline constexpr int kSpeakerRoleCount = 8;
 inline constexpr int kNoRole = -1;
-inline constexpr int kRoleIndex = 16;
 
 // A role's caption for the language (0 Chinese, else English); empty outside 0..7.
 std::string_view RoleName(int role, int language);

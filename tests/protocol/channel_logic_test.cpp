@@ -2,6 +2,7 @@
 #include "protocol/bytes.h"
 #include "protocol/channel_logic.h"
 #include "protocol/commands.h"
+#include "protocol/param_address.h"
 #include "protocol/value_convert.h"
 #include "recording_transport.h"
 
@@ -30,7 +31,7 @@ struct ChannelFixture : ::testing::Test {
 
     void SetRoles(const std::array<int, 8>& roles) {
         for (int ch = 0; ch < kOutputChannels; ++ch)
-            cmd.SetParam(ch + 5, kRoleIndex, roles[ch]);
+            cmd.SetParam(ch + 5, OutputChannelParams(ch).role.index, roles[ch]);
         usb.sent.clear();
     }
     // The first four payload bytes name the target: 09 00 module index, or 85 hi lo n.
@@ -111,10 +112,10 @@ TEST_F(ChannelFixture, ChannelRoleComesFromTheHostValueAndRejectsBytesAboveSeven
     for (int ch = 0; ch < kOutputChannels; ++ch)
         EXPECT_EQ(ChannelRole(store, ch), ch); // factory roles follow the channel number
     // A device image with role byte 200 on CH3.
-    const ParamEntry* row = FindParam(7, kRoleIndex);
+    const ParamEntry* row = FindParam(OutputChannelParams(2).role);
     store.image[row->ValueOffset() + 3] = 200;
     store.ApplyDeviceImage();
-    EXPECT_EQ(store.Host(7, kRoleIndex), 200);
+    EXPECT_EQ(store.Host(7, 16), 200);
     EXPECT_EQ(ChannelRole(store, 2), kNoRole);
     EXPECT_EQ(ChannelRole(store, -1), kNoRole);
     EXPECT_EQ(ChannelRole(store, 8), kNoRole);
