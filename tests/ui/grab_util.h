@@ -1,4 +1,5 @@
-// Reading back what a widget painted, in logical coordinates at any device pixel ratio.
+// Grab, PixelAt, Region: reading back what a widget painted, in logical coordinates at any device
+// pixel ratio.
 #pragma once
 
 #include <QImage>

@@ -1,4 +1,4 @@
-// Helpers for driving the slider with real events at points from its own mapping.
+// Wheel: drives the slider with real wheel events, as the mouse helpers do presses.
 #pragma once
 
 #include <QApplication>

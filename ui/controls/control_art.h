@@ -1,4 +1,4 @@
-// Our own artwork for the controls, drawn with QPainter at the device pixel ratio.
+// fenno::art: our own artwork for the controls, drawn with QPainter at the device pixel ratio.
 //
 // The pages name slider and button images by number (track 324, thumb 320, face 414, ...);
 // each number maps to a drawn piece here instead of a bitmap file.

@@ -1,4 +1,5 @@
-// The "controlId" property that ties a widget to its caption keys and its notifications.
+// SetControlId / ControlId: the "controlId" property that ties a widget to its caption keys
+// and its notifications.
 #pragma once
 
 #include <QObject>

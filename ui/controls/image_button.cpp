@@ -1,9 +1,11 @@
 #include "ui/controls/image_button.h"
 
+#include "ui/controls/control_accessibility.h"
 #include "ui/controls/control_art.h"
 #include "ui/controls/control_id.h"
-#include "ui/controls/mem_dc.h"
+#include "ui/controls/focus_ring.h"
 
+#include <QAccessible>
 #include <QEnterEvent>
 #include <QFontMetrics>
 #include <QHelpEvent>
@@ -14,7 +16,9 @@
 namespace fenno {
 
 CGdipButton::CGdipButton(int controlId, QWidget* parent) : QAbstractButton(parent) {
+    InstallControlAccessibility();
     SetControlId(this, controlId);
+    setFocusPolicy(Qt::StrongFocus);
     QFont f(QStringLiteral("宋体"));
     f.setPixelSize(12);
     setFont(f);
@@ -52,10 +56,20 @@ bool CGdipButton::hasImage() const {
     return m_ownImages ? !m_standardOwn.isNull() : !m_standardArt.isNull();
 }
 
+bool CGdipButton::hasAlternateImage() const {
+    return m_ownImages ? !m_alternateOwn.isNull() : !m_alternateArt.isNull();
+}
+
 void CGdipButton::setSelected(bool selected) {
     if (m_selected == selected) return;
     m_selected = selected;
     update();
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent e(this, changed);
+        QAccessible::updateAccessibility(&e);
+    }
 }
 
 void CGdipButton::setTextColour(const QColor& colour) {
@@ -106,8 +120,8 @@ QImage CGdipButton::imageFor(Face face) {
 }
 
 void CGdipButton::paintEvent(QPaintEvent*) {
-    CMemGdiPlusDC dc(this);
-    QPainter& p = dc.painter();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
     const Face f = face();
     const QPoint shift = f == Face::Pressed ? QPoint(1, 1) : QPoint(0, 0);
     const QImage img = imageFor(f);
@@ -117,6 +131,7 @@ void CGdipButton::paintEvent(QPaintEvent*) {
         p.setPen(m_textColour);
         p.drawText(rect().translated(shift), Qt::AlignCenter, text());
     }
+    if (ShowsFocusRing(this)) DrawFocusRing(p, this);
 }
 
 bool CGdipButton::event(QEvent* event) {

@@ -12,6 +12,10 @@ namespace fenno {
 
 // The parent shows through transparent image edges by itself (Qt composes children over
 // their parent), so no copy of the parent's background is kept.
+//
+// Assistive tools see a push button named by its text (else its tooltip); a button with an
+// alternate image is a two-state button whose checked state is the selected flag. Its press
+// action clicks, as the mouse does. Keyboard focus shows as an outline.
 class CGdipButton : public QAbstractButton {
     Q_OBJECT
   public:
@@ -29,6 +33,7 @@ class CGdipButton : public QAbstractButton {
     void setImages(int standardImage, int alternateImage = 0);
     void setImages(const QImage& standard, const QImage& alternate = {});
     bool hasImage() const;
+    bool hasAlternateImage() const;
 
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }

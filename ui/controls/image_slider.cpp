@@ -1,12 +1,14 @@
 #include "ui/controls/image_slider.h"
 
+#include "ui/controls/control_accessibility.h"
 #include "ui/controls/control_art.h"
 #include "ui/controls/control_id.h"
-#include "ui/controls/mem_dc.h"
 
+#include <QAccessible>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWheelEvent>
 #include <utility>
 
@@ -26,9 +28,11 @@ constexpr ImageIds kDefaultVertical{448, 449, 447, 450};
 } // namespace
 
 CXBmpSlider::CXBmpSlider(int controlId, QWidget* parent) : QWidget(parent) {
+    InstallControlAccessibility();
     SetControlId(this, controlId);
     // The press handler takes the focus itself, so a disabled slider does not get it by click.
     setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent, m_background.alpha() == 255);
 }
 
 int CXBmpSlider::controlId() const {
@@ -44,8 +48,10 @@ void CXBmpSlider::setRange(int min, int max) {
 }
 
 void CXBmpSlider::setPos(int pos) {
+    const int old = m_pos;
     m_pos = mapping().clamp(pos);
     update();
+    if (m_pos != old) announceValue();
 }
 
 void CXBmpSlider::setSliderEnabled(bool enabled) {
@@ -70,6 +76,8 @@ void CXBmpSlider::setMargins(int left, int right, int top, int bottom) {
 
 void CXBmpSlider::setBackgroundColour(const QColor& colour) {
     m_background = colour;
+    // A see-through colour lets the page show under the slider, so Qt must paint it first.
+    setAttribute(Qt::WA_OpaquePaintEvent, colour.alpha() == 255);
     update();
 }
 
@@ -149,9 +157,11 @@ const CXBmpSlider::Images& CXBmpSlider::images() {
     return m_images;
 }
 
+// Qt's backing store already double-buffers the widget; only the track layers are cached.
 void CXBmpSlider::paintEvent(QPaintEvent*) {
-    CMemGdiPlusDC dc(this, m_background);
-    QPainter& p = dc.painter();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), m_background);
     const Images& im = images();
     const SliderGeometry g = mapping();
     const QRect thumb = g.thumbRect(m_pos);
@@ -169,9 +179,40 @@ void CXBmpSlider::paintEvent(QPaintEvent*) {
     p.drawPixmap(thumb.topLeft(), face);
 }
 
+void CXBmpSlider::announceValue() {
+    if (!QAccessible::isActive()) return;
+    QAccessibleValueChangeEvent e(this, m_pos);
+    QAccessible::updateAccessibility(&e);
+}
+
 void CXBmpSlider::notifyChanged() {
     update();
+    announceValue();
     emit positionChanged(controlId(), m_pos);
+}
+
+void CXBmpSlider::moveAndReport(int steps) {
+    m_pos = mapping().clamp(m_pos + steps);
+    notifyChanged();
+    emit released(controlId(), m_pos);
+}
+
+void CXBmpSlider::stepBy(int steps) {
+    if (m_enabled) moveAndReport(steps);
+}
+
+// Mirrors mousePressEvent on the thumb, mouseMoveEvent and mouseReleaseEvent, so pages cannot
+// tell a value set by an assistive tool from a drag.
+void CXBmpSlider::dragTo(int pos) {
+    if (!m_enabled || m_pressed) return;
+    setFocus(Qt::OtherFocusReason);
+    notifyChanged();
+    const int to = mapping().clamp(pos);
+    if (to != m_pos) {
+        m_pos = to;
+        notifyChanged();
+    }
+    emit released(controlId(), m_pos);
 }
 
 void CXBmpSlider::mousePressEvent(QMouseEvent* event) {
@@ -234,9 +275,7 @@ void CXBmpSlider::keyPressEvent(QKeyEvent* event) {
     default:
         return;
     }
-    m_pos = mapping().clamp(m_pos + step);
-    notifyChanged();
-    emit released(controlId(), m_pos);
+    moveAndReport(step);
 }
 
 void CXBmpSlider::wheelEvent(QWheelEvent* event) {
@@ -246,9 +285,7 @@ void CXBmpSlider::wheelEvent(QWheelEvent* event) {
     const int notches = m_wheelRemainder / kWheelNotch;
     if (notches == 0) return;
     m_wheelRemainder -= notches * kWheelNotch;
-    m_pos = mapping().clamp(m_pos + notches);
-    notifyChanged();
-    emit released(controlId(), m_pos);
+    moveAndReport(notches);
 }
 
 void CXBmpSlider::focusInEvent(QFocusEvent* event) {

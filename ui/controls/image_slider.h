@@ -1,4 +1,5 @@
-// CXBmpSlider: the image slider every editor uses for its levels, times and frequencies.
+// CXBmpSlider: the image slider — a track and thumb drawn from numbered artwork — that every
+// editor uses for its levels, times and frequencies.
 #pragma once
 
 #include "ui/controls/slider_geometry.h"
@@ -16,6 +17,10 @@ namespace fenno {
 // The slider keeps its own enabled flag (setSliderEnabled): a disabled slider ignores
 // button presses and keys, but still turns with the wheel and still takes the focus.
 // QWidget::setEnabled(false) would cut off the wheel too, so pages use the flag instead.
+//
+// Assistive tools see a slider (role, name, value, increase and decrease actions). The name is
+// the accessible name when set, else the text of a QLabel whose buddy is the slider; owners
+// re-set either on a language switch.
 class CXBmpSlider : public QWidget {
     Q_OBJECT
   public:
@@ -29,6 +34,15 @@ class CXBmpSlider : public QWidget {
 
     void setPos(int pos); // clamped; sends no notification
     int getPos() const { return m_pos; }
+
+    // What a drag of the thumb ending at pos does: the slider takes the focus and reports
+    // position changed at the start and again at pos (if it moved), then released. Ignored
+    // while disabled or while the mouse holds the slider. Assistive tools set values this way.
+    void dragTo(int pos);
+
+    // What a key press does: move by steps, clamped, then report changed and released.
+    // Ignored while disabled.
+    void stepBy(int steps);
 
     void setSliderEnabled(bool enabled);
     bool isSliderEnabled() const { return m_enabled; }
@@ -79,6 +93,8 @@ class CXBmpSlider : public QWidget {
     const Images& images();
     void invalidateImages();
     void notifyChanged();
+    void announceValue();
+    void moveAndReport(int steps);
 
     int m_min = 0;
     int m_max = 127;

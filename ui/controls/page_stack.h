@@ -1,14 +1,14 @@
-// CTabWnd: a container that shows one of its page windows at a time.
+// CTabWnd: a QStackedWidget that shows one of its page windows at a time.
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
-#include <vector>
+#include <QStackedWidget>
 
 namespace fenno {
 
-// Has no tab bar of its own: the owning window drives it with its page buttons.
-class CTabWnd : public QWidget {
+// Has no tab bar of its own: the owning window drives it with its page buttons. What it adds
+// to QStackedWidget: select() refuses an unknown index, and hidden pages keep the client
+// size too, so a page can be measured (and clicked at computed points) before it shows.
+class CTabWnd : public QStackedWidget {
     Q_OBJECT
   public:
     explicit CTabWnd(QWidget* parent = nullptr);
@@ -21,21 +21,13 @@ class CTabWnd : public QWidget {
     // when there is no such page.
     int select(int index);
 
-    int currentIndex() const { return m_current; }
-    int count() const { return static_cast<int>(m_pages.size()); }
-    QWidget* page(int index) const;
-
-  signals:
-    void currentChanged(int index);
+    QWidget* page(int index) const { return widget(index); }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
 
   private:
     void layoutPages();
-
-    std::vector<QPointer<QWidget>> m_pages;
-    int m_current = -1;
 };
 
 } // namespace fenno

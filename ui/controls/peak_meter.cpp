@@ -1,10 +1,13 @@
 #include "ui/controls/peak_meter.h"
 
+#include "ui/controls/control_accessibility.h"
 #include "ui/controls/control_id.h"
-#include "ui/controls/mem_dc.h"
+#include "ui/controls/focus_ring.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QPalette>
+#include <algorithm>
 #include <cmath>
 
 namespace fenno {
@@ -25,8 +28,10 @@ int Split(int total, int parts, int index) {
 
 CPeakMeterCtrl::CPeakMeterCtrl(int controlId, QWidget* parent)
     : QWidget(parent), m_background(QApplication::palette().color(QPalette::Button)) {
+    InstallControlAccessibility();
     SetControlId(this, controlId);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::TabFocus);
     m_decay.setInterval(m_decayMs);
     connect(&m_decay, &QTimer::timeout, this, &CPeakMeterCtrl::onTick);
 }
@@ -122,10 +127,18 @@ QColor CPeakMeterCtrl::segmentColour(int channel, int segment) const {
                   : m_unlit[static_cast<size_t>(zone)];
 }
 
+int CPeakMeterCtrl::loudestLevel() const {
+    double loudest = 0;
+    for (int ch = 0; ch < m_model.channels(); ++ch)
+        loudest = std::max(loudest, m_model.channel(ch).level);
+    return static_cast<int>(std::lround(loudest));
+}
+
+// Segments change on every decay tick, so there is no layer worth caching: the whole meter
+// is a few dozen rectangle fills straight into Qt's backing store.
 void CPeakMeterCtrl::paintEvent(QPaintEvent*) {
-    CPeakMemDC dc(this, m_background);
-    QPainter& p = dc.painter();
-    p.setRenderHint(QPainter::Antialiasing, false);
+    QPainter p(this);
+    p.fillRect(rect(), m_background);
     for (int ch = 0; ch < m_model.channels(); ++ch) {
         const int peak = m_model.peakSegment(ch);
         for (int s = 0; s < m_model.segments(); ++s) {
@@ -146,6 +159,7 @@ void CPeakMeterCtrl::paintEvent(QPaintEvent*) {
             }
         }
     }
+    if (ShowsFocusRing(this)) DrawFocusRing(p, this);
 }
 
 } // namespace fenno

@@ -11,6 +11,9 @@
 
 namespace fenno {
 
+// Assistive tools see a read-only progress bar whose value is the loudest channel's level
+// (0..range); its name is the accessible name or a buddy label's text. It takes the focus by
+// Tab, so it can be read, and then shows an outline.
 class CPeakMeterCtrl : public QWidget {
     Q_OBJECT
   public:
@@ -38,6 +41,9 @@ class CPeakMeterCtrl : public QWidget {
     // Where a segment is painted, and in which colour right now.
     QRect segmentRect(int channel, int segment) const;
     QColor segmentColour(int channel, int segment) const;
+
+    // The loudest channel's level, rounded, as assistive tools read it.
+    int loudestLevel() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,4 +1,4 @@
-// Levels, peaks and zones of the LED peak meter, kept apart from its painting.
+// PeakMeterModel: levels, peaks and zones of the LED peak meter, kept apart from its painting.
 #pragma once
 
 #include <span>

@@ -1,4 +1,5 @@
-// Pixel <-> position mapping of the image slider, shared by its painting, its input and tests.
+// SliderGeometry: the image slider's pixel <-> position mapping, shared by its painting, its
+// input and tests.
 #pragma once
 
 #include <QMargins>
