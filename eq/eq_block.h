@@ -46,6 +46,7 @@ inline constexpr std::array<EqBlockInfo, kEqBlockCount> kEqBlocks{{
     {12, 30, 8, 1323 + 56 * 7, "通道8高级均衡", "CH8 EQ"},
 }};
 
+inline constexpr int kMusicEqBlock = 6;
 inline constexpr int kRecordEqBlock = 15;
 inline constexpr int kFirstOutputBlock = 7; // CH1 EQ; channel ch is block ch + 7
 inline constexpr int kFirstAdvancedBlock = 16;
@@ -81,6 +82,15 @@ inline constexpr std::span<const int> DefaultFreqs(int block) {
 
 inline constexpr int BandCount(int block) {
     return IsValidBlock(block) ? kEqBlocks[block].bands : 13;
+}
+
+// Band records the image holds for a block: an output block keeps its two delay split filters
+// after its bands, the music block its max-bass low-pass; the record block keeps none.
+inline constexpr int RecordCount(int block) {
+    if (!IsValidBlock(block) || kEqBlocks[block].recordOffset < 0) return 0;
+    if (IsOutputBlock(block)) return kEqBlocks[block].bands + 2;
+    if (block == kMusicEqBlock) return kEqBlocks[block].bands + 1;
+    return kEqBlocks[block].bands;
 }
 
 // Panel title by language index (0 Chinese, 1 English); empty outside 0..23.

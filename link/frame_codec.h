@@ -22,6 +22,8 @@ constexpr uint8_t kTcpPrefixZWave = 0x80;
 constexpr size_t kUsbReportSize = 61;
 constexpr uint8_t kUsbReportId = 0x02;
 constexpr size_t kMaxUsbPayload = kUsbReportSize - 1;
+// The farewell both links send when the PC disconnects.
+constexpr uint8_t kByeCommand = 0x8A;
 
 // A frame for L = 255 needs 257 bytes, so every frame the length byte can announce fits.
 static_assert(0xFF + 2 <= kRxBufSize);

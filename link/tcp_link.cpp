@@ -19,7 +19,7 @@ constexpr char kHeartbeat[] = "$HB$";
 constexpr size_t kHeartbeatLen = sizeof kHeartbeat - 1;
 constexpr char kBusyToken[] = "ISCONNECTED";
 constexpr size_t kBusyTokenLen = sizeof kBusyToken - 1;
-constexpr uint8_t kByePayload[] = {kTcpPrefixCommand, 0x8A};
+constexpr uint8_t kByePayload[] = {kTcpPrefixCommand, kByeCommand};
 constexpr int kSendTimeoutMs = 2000;
 
 // Non-blocking connect bounded by the time-out; 0 or an errno.

@@ -27,7 +27,6 @@ class UsbLink : public Transport {
     static constexpr std::chrono::milliseconds kReplyWait{2000};
     static constexpr std::chrono::milliseconds kReadEndedWait{1000};
     static constexpr int kReadTimeoutMs = 200; // the read thread re-tests the link this often
-    static constexpr uint8_t kByeCommand = 0x8A;
 
     UsbLink(LinkState& state, HidBackend& backend);
     ~UsbLink() override;

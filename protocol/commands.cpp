@@ -12,9 +12,6 @@
 namespace fenno {
 namespace {
 
-constexpr uint32_t kDistanceWord2 = 0x3F7EFF25; // 0.9960807
-constexpr uint32_t kDistanceWord3 = 0xBFFF7EF1; // -1.9960614
-
 std::array<uint8_t, 4> Be32(uint32_t v) {
     std::array<uint8_t, 4> b{};
     StoreBe32(b.data(), v);
@@ -36,7 +33,7 @@ std::array<uint32_t, 6> SurroundDistanceFilter(float levelDb) {
     double l = levelDb;
     uint32_t g1 = FloatBits(float(std::pow(10.0, l / 20.0)));
     uint32_t g2 = FloatBits(float(std::pow(10.0, (0.0022594517 * l * l + 0.799902 * l) / 20.0)));
-    return {g1, g2, kDistanceWord2, kDistanceWord3, g1, g2};
+    return {g1, g2, kDistanceFilterWord2, kDistanceFilterWord3, g1, g2};
 }
 
 int Commands::SendPayload(const uint8_t* payload, size_t length, bool wait) {

@@ -14,7 +14,8 @@
 
 namespace fenno {
 
-// Outgoing command codes.
+// Command codes, both ways: the device answers a command with the same code; 0x0A and 0x86 come
+// from the device only.
 enum Cmd : uint8_t {
     kCmdSetCurrentMode = 0x03,
     kCmdStoreMode = 0x04,
@@ -22,6 +23,7 @@ enum Cmd : uint8_t {
     kCmdRestoreMode = 0x06,
     kCmdGetMode = 0x07,
     kCmdSetParam = 0x09,
+    kCmdParamError = 0x0A,
     kCmdStatus = 0x0E,
     kCmdZWave = 0x12,
     kCmdWritePlugMem = 0x13,
@@ -39,14 +41,18 @@ enum Cmd : uint8_t {
     kCmdModel = 0x80,
     kCmdMcuVersion = 0x81,
     kCmdWriteEqImage = 0x85,
-    kCmdBye = 0x8A,
+    kCmdEqImageChanged = 0x86,
+    kCmdBye = kByeCommand,
     kCmdWriteSettings = 0x91,
     kCmdReadSettings = 0x92,
 };
 
 // One payload fills a HID report after its report number; on TCP a prefix byte comes first.
 inline constexpr size_t kMaxPayload = kMaxUsbPayload + 1;
-inline constexpr int kMaxMemData = 56;
+// Memory-style payloads: cmd hi lo n, then at most this many data bytes.
+inline constexpr int kMaxMemData = int(kMaxUsbPayload) - 4;
+// Text answers: the command, the text and its terminating zero.
+inline constexpr size_t kMaxTextReply = kMaxUsbPayload - 2;
 inline constexpr int kDelaySplitRows = 26;
 
 // The six words of a channel's surround distance filter for a level in dB.

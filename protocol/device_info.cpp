@@ -148,4 +148,11 @@ IdentityText MakeIdentityText(const DeviceInfo& info, const CodecBoards& b) {
     return t;
 }
 
+std::string VersionMismatchText(const DeviceInfo& info) {
+    char text[kModelNameSize + 48];
+    std::snprintf(text, sizeof text, "E:%s_%02x 通信版本不匹配!", std::string(info.Model()).c_str(),
+                  unsigned(info.commandVersion));
+    return text;
+}
+
 } // namespace fenno

@@ -46,6 +46,10 @@ inline constexpr bool IsSupportedCommandVersion(int version) {
     return version == kRequiredCommandVersion;
 }
 
+// "E:<model>_<version in hex> 通信版本不匹配!", the error shown when a device speaks another
+// command set; it exists in Chinese only.
+std::string VersionMismatchText(const DeviceInfo& info);
+
 // Start-up identity and machine-settings copies, as before any device has answered.
 void ResetDeviceDefaults(DeviceState& state);
 
@@ -62,6 +66,9 @@ struct CodecBoards {
     uint8_t ch78 = 0;
 };
 
+// Status byte 7: the music pitch + kMusicPitchBias in the high nibble, the decoder format in the
+// low one.
+inline constexpr int kStatusPitchFormat = 7;
 inline constexpr int kStatusMicCodec = 16;
 inline constexpr int kStatusCh78Codec = 17;
 inline constexpr int kStatusCh56Codec = 18;

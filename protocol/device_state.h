@@ -12,6 +12,10 @@ namespace fenno {
 
 inline constexpr int kStatusBlockSize = 30;
 inline constexpr int kRemoteKeyTableSize = 30;
+// The 0x62 answer carries the table's first 16 bytes only.
+inline constexpr int kRemoteKeyReplySize = 16;
+// Stored device modes M1..M4, numbered 0..3 on the wire.
+inline constexpr int kDeviceModeCount = 4;
 inline constexpr int kMachineSettingsSize = 14;
 
 // Written by the link thread (dispatcher), read by the GUI; the mutex keeps copies whole.

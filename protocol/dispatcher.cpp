@@ -2,8 +2,10 @@
 
 #include "link/debug_output.h"
 #include "link/link_state.h"
+#include "protocol/commands.h"
 #include "protocol/device_state.h"
 #include "protocol/event_sink.h"
+#include "protocol/param_address.h"
 #include "protocol/param_store.h"
 
 #include <algorithm>
@@ -15,39 +17,14 @@ namespace fenno {
 
 namespace {
 
-enum Command : uint8_t {
-    kCmdModeLoaded = 0x05,
-    kCmdFactoryRestored = 0x06,
-    kCmdCurrentMode = 0x07,
-    kCmdParamAck = 0x09,
-    kCmdParamError = 0x0A,
-    kCmdStatus = 0x0E,
-    kCmdZwave = 0x12,
-    kCmdZwaveMemory = 0x14,
-    kCmdImageRead = 0x30,
-    kCmdImageWriteAck = 0x31,
-    kCmdImageWriteDone = 0x32,
-    kCmdRemoteKey = 0x60,
-    kCmdRemoteTable = 0x62,
-    kCmdDspVersion = 0x7E,
-    kCmdCommandVersion = 0x7F,
-    kCmdModelName = 0x80,
-    kCmdMcuVersion = 0x81,
-    kCmdEqImage = 0x86,
-    kCmdMachineSettings = 0x92,
-};
-
 constexpr size_t kArgs = 2;
 // hi lo n, then the data
 constexpr size_t kBlockData = 5;
-constexpr int kModeCount = 4;
-constexpr size_t kRemoteTableReply = 16;
 // A 0x7F answer carries board codes only when its length value is above this.
 constexpr size_t kBoardCodeMinLength = 8;
 constexpr size_t kBoardCodeAt = 4;
 constexpr size_t kBoardHalfAt = 8;
-constexpr size_t kPitchAt = 9;
-constexpr int kPitchBias = 5;
+constexpr size_t kPitchAt = kArgs + kStatusPitchFormat;
 
 // Bytes of a "hi lo n data" block that both arrived and fit below the target's end.
 size_t BlockCount(const uint8_t* p, size_t avail, size_t offset, size_t targetSize) {
@@ -88,17 +65,17 @@ void Dispatcher::DispatchReceived(const uint8_t* p, size_t L, size_t available) 
 
 void Dispatcher::Dispatch(const uint8_t* p, size_t L, size_t n, ReplySignal& reply) {
     switch (p[1]) {
-    case kCmdModeLoaded:
-    case kCmdFactoryRestored:
+    case kCmdLoadMode:
+    case kCmdRestoreMode:
         // The read job's first send waits for this signal.
         reply.Signal();
         DebugOutput("Start thread:SynchronizeData\n");
         if (m_hooks.startReadJob) m_hooks.startReadJob();
         return;
-    case kCmdCurrentMode:
-        if (n > 2 && p[2] < kModeCount) m_state.currentMode = p[2];
+    case kCmdGetMode:
+        if (n > 2 && p[2] < kDeviceModeCount) m_state.currentMode = p[2];
         break;
-    case kCmdParamAck:
+    case kCmdSetParam:
         m_state.settingsChanged = true;
         break;
     case kCmdParamError:
@@ -108,45 +85,46 @@ void Dispatcher::Dispatch(const uint8_t* p, size_t L, size_t n, ReplySignal& rep
         std::lock_guard lock(m_state.mutex);
         const size_t count = std::min<size_t>(n - kArgs, kStatusBlockSize);
         std::memcpy(m_state.status.data(), p + kArgs, count);
-        if (n > kPitchAt) m_store.musicPitch = (p[kPitchAt] >> 4) - kPitchBias;
+        if (n > kPitchAt) m_store.musicPitch = (p[kPitchAt] >> 4) - kMusicPitchBias;
         break;
     }
-    case kCmdZwave:
+    case kCmdZWave:
         if (m_hooks.processZwaveMsg) m_hooks.processZwaveMsg(p, n);
         break;
-    case kCmdZwaveMemory:
+    case kCmdReadPlugMem:
         if (m_hooks.zwaveReadMem) m_hooks.zwaveReadMem(p, n);
         break;
-    case kCmdImageRead:
+    case kCmdReadImage:
         CopyImage(p, n);
         break;
-    case kCmdImageWriteAck:
-    case kCmdImageWriteDone:
+    case kCmdWriteImage:
+    case kCmdWriteImageEnd:
         break;
-    case kCmdRemoteKey:
+    case kCmdLearnKey:
         RemoteKey(p, n);
         break;
-    case kCmdRemoteTable: {
+    case kCmdReadKeys: {
         std::lock_guard lock(m_state.mutex);
-        std::memcpy(m_state.remoteKeys.data(), p + kArgs, std::min(n - kArgs, kRemoteTableReply));
+        std::memcpy(m_state.remoteKeys.data(), p + kArgs,
+                    std::min(n - kArgs, size_t(kRemoteKeyReplySize)));
         break;
     }
     case kCmdDspVersion:
         CopyText(m_state.info.dspVersion.data(), m_state.info.dspVersion.size(), p, n);
         break;
-    case kCmdCommandVersion:
+    case kCmdCommandSet:
         SetVersionAndBoard(p, L, n);
         break;
-    case kCmdModelName:
+    case kCmdModel:
         CopyText(m_state.info.modelName.data(), m_state.info.modelName.size(), p, n);
         break;
     case kCmdMcuVersion:
         CopyText(m_state.info.mcuVersion.data(), m_state.info.mcuVersion.size(), p, n);
         break;
-    case kCmdEqImage:
+    case kCmdEqImageChanged:
         CopyEqImage(p, n);
         break;
-    case kCmdMachineSettings: {
+    case kCmdReadSettings: {
         std::lock_guard lock(m_state.mutex);
         const size_t count = std::min<size_t>(n - kArgs, kMachineSettingsSize);
         std::memcpy(m_state.machineSettings.data(), p + kArgs, count);

@@ -14,9 +14,6 @@ struct DeviceState;
 struct LinkState;
 class EventSink;
 
-// Text answers carry at most this many bytes from p[2] on.
-inline constexpr size_t kMaxTextReply = 58;
-
 struct DispatcherHooks {
     // Starts the "Delay Read SynchronizeData" job after the device loaded or restored a mode.
     std::function<void()> startReadJob;

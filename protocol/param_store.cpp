@@ -2,6 +2,7 @@
 
 #include "eq/eq_block.h"
 #include "protocol/bytes.h"
+#include "protocol/param_address.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,6 +97,14 @@ const uint8_t* ParamStore::EqRecordAt(int block, int band) const {
     if (off < 0 || off + kEqRecordSize > kEqSectionSize) return kZeroRecord.data();
     return &eq[off];
 }
+
+// Every record of the EQ section belongs to exactly one block.
+static_assert([] {
+    int n = 0;
+    for (int b = 0; b < kEqBlockCount; ++b)
+        n += RecordCount(b);
+    return n;
+}() == kEqRecordCount);
 
 void ParamStore::StoreEqRecord(int block, int band, const EqRecordBytes& bytes) {
     if (block == kRecordEqBlock) {
@@ -205,7 +214,7 @@ void ParamStore::ApplyDeviceImage() {
     }
     musicCompressor = DecodeCompressor(&image[FindParam(4, 14)->ValueOffset()]);
     // Module 4 index 16 has no image slot; its record still sits in the table's order.
-    musicPitch = int(image[FindParam(4, 16)->ValueOffset() + 3]) - 5;
+    musicPitch = int(image[FindParam(kMusicPitch)->ValueOffset() + 3]) - kMusicPitchBias;
     {
         float f = LoadBeFloat(&image[kSurroundFloatOffset]);
         surroundFloat = (f > -2147483648.0f && f < 2147483647.0f) ? int(f) : 0;

@@ -15,9 +15,8 @@ constexpr std::array<uint32_t, 7> kMusicCompressorWords{
 constexpr std::array<uint32_t, 7> kChannelCompressorWords{
     F(0.0f), F(0.0f), F(0.966667f), F(20.0f), F(0.05f), F(0.0206178f), F(0.000208318f)};
 constexpr std::array<uint32_t, 7> kDelayModeWords{F(1.0f), F(0.0f)};
-// 0.996081 and -1.99606 are given by their exact bit patterns.
-constexpr std::array<uint32_t, 7> kDistanceFilterWords{F(1.0f),     F(1.0f), 0x3F7EFF25u,
-                                                       0xBFFF7EF1u, F(1.0f), F(1.0f)};
+constexpr std::array<uint32_t, 7> kDistanceFilterWords{
+    F(1.0f), F(1.0f), kDistanceFilterWord2, kDistanceFilterWord3, F(1.0f), F(1.0f)};
 constexpr std::array<uint32_t, 7> kFbcRateWords{F(0.000654498f)};
 constexpr std::array<uint32_t, 7> kPitchWords{5u};
 

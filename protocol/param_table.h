@@ -21,6 +21,9 @@ inline constexpr int kSurroundFloatOffset = 1823;
 inline constexpr int kSurroundConfigOffset = 1827; // mirror of module 4 index 33
 inline constexpr int kParamSectionOffset = 1835;
 inline constexpr int kMaxParamWords = 7;
+// Words 2 and 3 of every surround distance filter (0.996081 and -1.99606), fixed bit patterns.
+inline constexpr uint32_t kDistanceFilterWord2 = 0x3F7EFF25;
+inline constexpr uint32_t kDistanceFilterWord3 = 0xBFFF7EF1;
 
 struct ParamEntry {
     uint8_t module;

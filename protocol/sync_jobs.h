@@ -14,16 +14,17 @@
 namespace fenno {
 
 inline constexpr int kImageChunks = 70;
-inline constexpr int kImageChunkSize = 56;
 
 struct ImageChunk {
     int offset;
     int length;
 };
-// Chunk i starts at 56 * i; the last one is 48 bytes long.
+// Chunk i starts at 56 * i (one memory payload each); the last one is 48 bytes long.
+static_assert((kImageChunks - 1) * kMaxMemData < kDeviceImageSize &&
+              kImageChunks * kMaxMemData >= kDeviceImageSize);
 constexpr ImageChunk ImageChunkAt(int i) {
-    return {i * kImageChunkSize,
-            i == kImageChunks - 1 ? kDeviceImageSize - i * kImageChunkSize : kImageChunkSize};
+    return {i * kMaxMemData,
+            i == kImageChunks - 1 ? kDeviceImageSize - i * kMaxMemData : kMaxMemData};
 }
 
 class SyncJobs {

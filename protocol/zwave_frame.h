@@ -1,6 +1,8 @@
 // Z-Wave Serial API frames as the device passes them to and from its Z-Wave module.
 #pragma once
 
+#include "link/frame_codec.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -58,7 +60,7 @@ inline constexpr uint8_t kTransmitOk = 0;
 inline constexpr uint8_t kTransmitNoAck = 1;
 
 // A frame must fit a USB payload after 0x12 and its length byte.
-inline constexpr size_t kMaxZWaveFrame = 58;
+inline constexpr size_t kMaxZWaveFrame = kMaxUsbPayload - 2;
 // SOF, L, type ... checksum: the frame is 4 bytes longer than its function id and parameters.
 inline constexpr size_t kZWaveFrameOverhead = 4;
 inline constexpr size_t kMaxZWaveData = kMaxZWaveFrame - kZWaveFrameOverhead;

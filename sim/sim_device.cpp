@@ -2,7 +2,9 @@
 
 #include "protocol/commands.h"
 #include "protocol/mode_file.h"
+#include "protocol/param_address.h"
 #include "protocol/param_store.h"
+#include "protocol/zwave_frame.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,17 +13,12 @@ namespace fenno {
 namespace {
 
 constexpr int kParamRecordHeader = 3; // module, index, word count
-constexpr int kPitchModule = 4;
-constexpr int kPitchIndex = 16;
-constexpr int kStatusFormatByte = 7;
 constexpr int kMeterCount = 6;
 constexpr int kMeterRange = 60; // the PC's peak meters show 0..60
 
 // Start volumes unused, both maximum volumes at 99.
 constexpr std::array<uint8_t, kMachineSettingsSize> kFactorySettings{0, 0, 0, 0, 0, 0x63, 0x63,
                                                                      0, 0, 0, 0, 0, 0,    0};
-
-constexpr uint8_t kZWaveAck = 0x06;
 
 DeviceImageBytes FactoryImage() {
     ParamStore store;
@@ -30,7 +27,7 @@ DeviceImageBytes FactoryImage() {
 }
 
 std::vector<uint8_t> TextAnswer(uint8_t cmd, const std::string& text) {
-    const size_t n = std::min(text.size(), size_t(kMaxTextAnswer));
+    const size_t n = std::min(text.size(), kMaxTextReply);
     std::vector<uint8_t> a(n + 2, 0); // command, text, terminating zero
     a[0] = cmd;
     std::memcpy(a.data() + 1, text.data(), n);
@@ -55,7 +52,7 @@ int FindParamRecord(const uint8_t* image, int module, int index, int* count) {
         if (words == 0 || end > kDeviceImageSize) return -1;
         if (image[off] == module && image[off + 1] == index) {
             if (count != nullptr) *count = words;
-            return off + kParamRecordHeader;
+            return off + 3;
         }
         off = end;
     }
@@ -102,8 +99,49 @@ SimDevice::SimDevice(SimConfig config) : m_config(std::move(config)) {
     m_factory = FactoryImage();
     m_memory = m_config.image ? *m_config.image : m_factory;
     m_modes.fill(m_memory);
-    m_settings = kFactorySettings;
+    m_settings = m_config.settings ? *m_config.settings : kFactorySettings;
     m_home = std::make_unique<SimNoHomeControl>();
+    if (!m_config.traceFile.empty()) m_trace = std::fopen(m_config.traceFile.c_str(), "w");
+}
+
+SimDevice::~SimDevice() {
+    if (m_trace != nullptr) std::fclose(m_trace);
+}
+
+std::string SimJournalLine(const SimJournalEntry& entry) {
+    std::string line = std::to_string(entry.time.count());
+    char hex[4];
+    for (uint8_t b : entry.bytes) {
+        std::snprintf(hex, sizeof hex, " %02X", b);
+        line += hex;
+    }
+    return line;
+}
+
+void SimDevice::NoteReceived(const uint8_t* bytes, size_t n) {
+    if (bytes == nullptr || n == 0) return;
+    SimJournalEntry entry{
+        std::chrono::duration_cast<std::chrono::milliseconds>(SimClock::now() - m_start),
+        std::vector<uint8_t>(bytes, bytes + n)};
+    std::lock_guard lock(m_journalMutex);
+    if (m_trace != nullptr) {
+        // One whole line per payload, flushed, so a trace survives the process being killed.
+        std::fprintf(m_trace, "%s\n", SimJournalLine(entry).c_str());
+        std::fflush(m_trace);
+    }
+    if (m_config.journalLimit == 0) return;
+    if (m_journal.size() >= m_config.journalLimit) m_journal.pop_front();
+    m_journal.push_back(std::move(entry));
+}
+
+std::vector<SimJournalEntry> SimDevice::Journal() const {
+    std::lock_guard lock(m_journalMutex);
+    return {m_journal.begin(), m_journal.end()};
+}
+
+void SimDevice::ClearJournal() {
+    std::lock_guard lock(m_journalMutex);
+    m_journal.clear();
 }
 
 void SimDevice::SetOutput(SimOutput output) {
@@ -182,7 +220,7 @@ uint8_t SimDevice::LearnedCode(uint8_t key) {
 void SimDevice::Dispatch(const uint8_t* p, size_t n, Answers& out) {
     const uint8_t cmd = p[0];
     const uint8_t arg = n > 1 ? p[1] : 0;
-    const bool modeOk = n > 1 && arg < kSimModeCount;
+    const bool modeOk = n > 1 && arg < kDeviceModeCount;
     auto ack = [&] { out.push_back({cmd}); };
 
     switch (cmd) {
@@ -266,7 +304,7 @@ void SimDevice::Dispatch(const uint8_t* p, size_t n, Answers& out) {
     case kCmdReadKeys: {
         std::lock_guard lock(m_mutex);
         std::vector<uint8_t> a{kCmdReadKeys};
-        a.insert(a.end(), m_keys.begin(), m_keys.begin() + 16);
+        a.insert(a.end(), m_keys.begin(), m_keys.begin() + kRemoteKeyReplySize);
         out.push_back(std::move(a));
         break;
     }
@@ -317,13 +355,14 @@ void SimDevice::Dispatch(const uint8_t* p, size_t n, Answers& out) {
 void SimDevice::WriteParam(const uint8_t* p, size_t n) {
     // 09 00 module index count, then count big-endian words.
     if (n < 5 || p[1] != 0) return;
-    std::lock_guard lock(m_mutex);
-    int words = 0;
-    const int off = FindParamRecord(m_memory.data(), p[2], p[3], &words);
-    if (off < 0) return;
+    const ParamEntry* row = FindParam(p[2], p[3]);
+    if (row == nullptr) return;
+    // The layout is fixed: a longer array stops at the row's own words, whatever count byte an
+    // image write left in memory, so it never reaches the next record.
     const size_t given = std::min<size_t>(p[4], (n - 5) / 4);
-    const size_t k = std::min<size_t>(given, size_t(words));
-    std::copy_n(p + 5, 4 * k, m_memory.begin() + off);
+    const size_t k = std::min<size_t>(given, row->count);
+    std::lock_guard lock(m_mutex);
+    std::copy_n(p + 5, 4 * k, m_memory.begin() + row->ValueOffset());
 }
 
 void SimDevice::ReadMemory(const uint8_t* p, size_t n, Answers& out) const {
@@ -332,7 +371,7 @@ void SimDevice::ReadMemory(const uint8_t* p, size_t n, Answers& out) const {
         return;
     }
     const int offset = p[1] * 256 + p[2];
-    int count = std::min<int>(p[3], kMaxMemAnswer);
+    int count = std::min<int>(p[3], kMaxMemData);
     count = std::clamp(count, 0, std::max(0, kDeviceImageSize - offset));
     // The answer's count says how many bytes follow, so the PC never reads past the payload.
     std::vector<uint8_t> a{kCmdReadImage, p[1], p[2], uint8_t(count)};
@@ -353,11 +392,10 @@ void SimDevice::WriteMemory(const uint8_t* p, size_t n, int limit) {
 
 std::array<uint8_t, kStatusBlockSize> SimDevice::StatusLocked() const {
     std::array<uint8_t, kStatusBlockSize> s{};
-    int words = 0;
-    const int off = FindParamRecord(m_memory.data(), kPitchModule, kPitchIndex, &words);
     // The pitch record holds pitch + 5 in its last byte.
-    const uint8_t pitch = off >= 0 ? std::min<uint8_t>(m_memory[off + 4 * words - 1], 0x0F) : 5;
-    s[kStatusFormatByte] = uint8_t((pitch << 4) | (m_config.decoderFormat & 0x0F));
+    const uint8_t pitch =
+        std::min<uint8_t>(m_memory[FindParam(kMusicPitch)->ValueOffset() + 3], 0x0F);
+    s[kStatusPitchFormat] = uint8_t((pitch << 4) | (m_config.decoderFormat & 0x0F));
     const CodecBoards& c = m_config.identity.codecs;
     s[kStatusMicCodec] = c.mic;
     s[kStatusCh78Codec] = c.ch78;
@@ -389,7 +427,7 @@ DeviceImageBytes SimDevice::Memory() const {
 
 DeviceImageBytes SimDevice::StoredMode(int mode) const {
     std::lock_guard lock(m_mutex);
-    return m_modes[size_t(std::clamp(mode, 0, kSimModeCount - 1))];
+    return m_modes[size_t(std::clamp(mode, 0, kDeviceModeCount - 1))];
 }
 
 std::array<uint8_t, kRemoteKeyTableSize> SimDevice::KeyTable() const {

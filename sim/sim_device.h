@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -20,13 +22,10 @@
 
 namespace fenno {
 
-inline constexpr int kSimModeCount = 4;
 // The 0x7F answer carries a 4-byte board code word and a 2-byte half-word.
 inline constexpr int kBoardCodeSize = 6;
-// Longest text answer: command byte, text and its zero must fit one 60-byte payload.
-inline constexpr int kMaxTextAnswer = 58;
-// A memory read is answered in pieces that fit one payload on either transport.
-inline constexpr int kMaxMemAnswer = 56;
+// Payloads the in-memory journal keeps; older ones are dropped first.
+inline constexpr size_t kDefaultJournalLimit = 10000;
 
 using DeviceImageBytes = std::array<uint8_t, kDeviceImageSize>;
 using SimClock = std::chrono::steady_clock;
@@ -49,7 +48,24 @@ struct SimConfig {
     std::optional<DeviceImageBytes> image;
     std::chrono::milliseconds learnDelay{300};
     uint8_t decoderFormat = 0; // status byte 7 low nibble: 0 STEREO .. 8 LPCM MultiCh
+    // The machine settings block at power-on; start volumes unused, maximum volumes 99 when
+    // empty.
+    std::optional<std::array<uint8_t, kMachineSettingsSize>> settings;
+    // Every received payload goes to the journal (the newest journalLimit ones; 0 keeps none)
+    // and, when traceFile is set, as one line to that file.
+    size_t journalLimit = kDefaultJournalLimit;
+    std::string traceFile;
 };
+
+// One received payload as the transport handed it over: on TCP the prefix byte (0x81 or 0x80)
+// comes first, on USB the report number.
+struct SimJournalEntry {
+    std::chrono::milliseconds time; // since the device was created
+    std::vector<uint8_t> bytes;
+};
+
+// "<ms> <bytes in hex>", the form of a trace file line (without the line end).
+std::string SimJournalLine(const SimJournalEntry& entry);
 
 // Reads a .mode file as the PC writes it: the image goes over the factory image (a short file
 // leaves the rest as the factory made it) and the header's non-empty texts become the identity's.
@@ -89,8 +105,18 @@ class SimDevice {
     SimDevice(const SimDevice&) = delete;
     SimDevice& operator=(const SimDevice&) = delete;
 
+    ~SimDevice();
+
     void SetOutput(SimOutput output);
     void SetHomeControl(std::unique_ptr<SimHomeControl> homeControl);
+
+    // The transports call this with every payload as received, before handling it.
+    void NoteReceived(const uint8_t* bytes, size_t n);
+    // A copy of the journal, oldest first; safe from any thread.
+    std::vector<SimJournalEntry> Journal() const;
+    void ClearJournal();
+    // False when the trace file could not be opened.
+    bool TraceOpen() const { return m_trace != nullptr || m_config.traceFile.empty(); }
 
     // One unprefixed payload [cmd][args]; answers go to the output before this returns.
     void HandlePayload(const uint8_t* payload, size_t n);
@@ -136,7 +162,7 @@ class SimDevice {
     mutable std::mutex m_callMutex; // one handler at a time, answers leave in order
     mutable std::mutex m_mutex;     // the state below, for the accessors
     DeviceImageBytes m_memory{};
-    std::array<DeviceImageBytes, kSimModeCount> m_modes{};
+    std::array<DeviceImageBytes, kDeviceModeCount> m_modes{};
     int m_currentMode = 0;
     std::array<uint8_t, kRemoteKeyTableSize> m_keys{};
     std::array<uint8_t, kMachineSettingsSize> m_settings{};
@@ -150,13 +176,19 @@ class SimDevice {
     SimOutput m_output;
     std::unique_ptr<SimHomeControl> m_home;
 
+    const SimClock::time_point m_start = SimClock::now();
+    mutable std::mutex m_journalMutex; // the journal and the trace file
+    std::deque<SimJournalEntry> m_journal;
+    std::FILE* m_trace = nullptr;
+
     std::array<std::atomic<uint64_t>, 256> m_framesIn{};
     std::array<std::atomic<uint64_t>, 256> m_framesOut{};
     std::atomic<uint64_t> m_zwaveIn{0};
 };
 
 // DeviceImage offset of the value words of the record (module, index), found by walking the
-// records of the parameter section; -1 when there is none. count gets the record's word count.
+// records of the parameter section as a memory dump shows them; -1 when there is none. count
+// gets the record's word count.
 int FindParamRecord(const uint8_t* image, int module, int index, int* count = nullptr);
 
 } // namespace fenno

@@ -48,6 +48,7 @@ std::string SimHidAdapter::Attach(std::string path) {
         if (size < 2 || report[0] != kUsbReportId) return;
         std::lock_guard lock(wire->mutex);
         if (!wire->attached) return;
+        wire->device->NoteReceived(report, std::min(size, kUsbReportSize));
         wire->device->HandlePayload(report + 1, std::min(size - 1, kMaxUsbPayload));
         // A learn request may have set a deadline earlier than the tick thread's wait.
         wire->tickCv->notify_one();

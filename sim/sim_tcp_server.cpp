@@ -279,8 +279,9 @@ void SimTcpServer::Loop::Feed(const uint8_t* bytes, size_t n) {
 void SimTcpServer::Loop::OnFrame(const uint8_t* payload, size_t len) {
     m_server.m_framesReceived.fetch_add(1);
     ++m_framesIn;
-    if (m_silent || m_closePending) return;
     const size_t n = len - 1; // L counts the check byte
+    m_device.NoteReceived(payload, n);
+    if (m_silent || m_closePending) return;
     if (n >= 1) {
         if (payload[0] == kTcpPrefixCommand)
             m_device.HandlePayload(payload + 1, n - 1);

@@ -1,6 +1,7 @@
 // The simulated amplifier's network side: one TCP client at a time, LinkFrames, heartbeat, faults.
 #pragma once
 
+#include "link/tcp_link.h"
 #include "sim/sim_device.h"
 
 #include <atomic>
@@ -13,7 +14,6 @@
 
 namespace fenno {
 
-inline constexpr uint16_t kSimDefaultPort = 30303;
 inline constexpr char kHeartbeatToken[] = "$HB$";
 inline constexpr char kBusyToken[] = "ISCONNECTED";
 inline constexpr size_t kHeartbeatTokenSize = sizeof kHeartbeatToken - 1;
@@ -21,7 +21,7 @@ inline constexpr size_t kBusyTokenSize = sizeof kBusyToken - 1;
 
 struct SimServerConfig {
     std::string bind = "127.0.0.1";
-    uint16_t port = kSimDefaultPort; // 0 picks a free port
+    uint16_t port = kDefaultDevicePort; // 0 picks a free port
     std::chrono::milliseconds heartbeatInterval{1000};
     // Faults; 0 switches each off. The frame counts are per connection.
     std::chrono::milliseconds answerDelay{0}; // everything the device sends waits this long

@@ -390,7 +390,7 @@ std::optional<SimClock::time_point> SimZWave::NextDeadline() const {
 void SimZWave::ReadMemory(const uint8_t* p, size_t n, Out& out) const {
     const uint8_t hi = n > 1 ? p[1] : 0, lo = n > 2 ? p[2] : 0;
     const int address = hi << 8 | lo;
-    int count = n > 3 ? std::min<int>(p[3], kMaxMemAnswer) : 0;
+    int count = n > 3 ? std::min<int>(p[3], kMaxMemData) : 0;
     count = std::clamp(count, 0, std::max(0, kPlugMemorySize - address));
     std::vector<uint8_t> a{kCmdReadPlugMem, hi, lo, uint8_t(count)};
     a.insert(a.end(), m_memory.begin() + std::min(address, kPlugMemorySize),

@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -15,8 +16,9 @@
 
 namespace {
 
-// "01 02 03 04 05", "01:02:03:04:05" or "0102030405"; five or six bytes, the sixth 0 if absent.
-std::optional<std::array<uint8_t, fenno::kBoardCodeSize>> ParseBoard(const std::string& text) {
+// "01 02 03", "01:02:03", "01-02-03" or "010203": between minBytes and N bytes, the rest 0.
+template <size_t N>
+std::optional<std::array<uint8_t, N>> ParseHexBytes(const std::string& text, size_t minBytes) {
     std::string hex;
     for (char c : text) {
         if (std::isxdigit(static_cast<unsigned char>(c)))
@@ -24,12 +26,11 @@ std::optional<std::array<uint8_t, fenno::kBoardCodeSize>> ParseBoard(const std::
         else if (c != ' ' && c != ':' && c != '-' && c != ',')
             return std::nullopt;
     }
-    if (hex.size() % 2 != 0 || hex.size() < 10 || hex.size() > 2 * fenno::kBoardCodeSize)
-        return std::nullopt;
-    std::array<uint8_t, fenno::kBoardCodeSize> board{};
+    if (hex.size() % 2 != 0 || hex.size() < 2 * minBytes || hex.size() > 2 * N) return std::nullopt;
+    std::array<uint8_t, N> bytes{};
     for (size_t i = 0; i < hex.size() / 2; ++i)
-        board[i] = uint8_t(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
-    return board;
+        bytes[i] = uint8_t(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
+    return bytes;
 }
 
 } // namespace
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
     std::string model;
     int commandSet = device.identity.commandSet;
     std::string board;
+    std::string settings;
+    int decoderFormat = device.decoderFormat;
     std::string image;
     int delayMs = 0;
     int learnDelayMs = int(device.learnDelay.count());
@@ -53,6 +56,14 @@ int main(int argc, char** argv) {
         ->capture_default_str()
         ->check(CLI::Range(0, 255));
     app.add_option("--board", board, "board code, five or six hex bytes (default 01 02 03 04 05)");
+    app.add_option("--settings", settings,
+                   "machine settings block the device reports, 14 hex bytes");
+    app.add_option("--decoder-format", decoderFormat,
+                   "decoder format in the status block (0 STEREO .. 8 LPCM MultiCh)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 15));
+    app.add_option("--trace", device.traceFile,
+                   "write a line per received payload: milliseconds and the bytes in hex");
     app.add_option("--image", image, "start from this .mode file instead of the factory image")
         ->check(CLI::ExistingFile);
     app.add_option("--delay-ms", delayMs, "hold every answer this long")
@@ -98,7 +109,7 @@ int main(int argc, char** argv) {
     if (modelOpt->count() > 0) device.identity.model = model;
     device.identity.commandSet = commandSet;
     if (!board.empty()) {
-        auto parsed = ParseBoard(board);
+        auto parsed = ParseHexBytes<fenno::kBoardCodeSize>(board, fenno::kBoardCodeSize - 1);
         if (!parsed) {
             std::cerr << "fenno-sim: --board needs five or six hex bytes, got \"" << board
                       << "\"\n";
@@ -106,6 +117,17 @@ int main(int argc, char** argv) {
         }
         device.identity.board = *parsed;
     }
+    if (!settings.empty()) {
+        auto parsed =
+            ParseHexBytes<fenno::kMachineSettingsSize>(settings, fenno::kMachineSettingsSize);
+        if (!parsed) {
+            std::cerr << "fenno-sim: --settings needs " << fenno::kMachineSettingsSize
+                      << " hex bytes, got \"" << settings << "\"\n";
+            return 1;
+        }
+        device.settings = *parsed;
+    }
+    device.decoderFormat = uint8_t(decoderFormat);
     device.learnDelay = std::chrono::milliseconds(learnDelayMs);
     server.answerDelay = std::chrono::milliseconds(delayMs);
 
@@ -117,6 +139,11 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     fenno::SimDevice sim(device);
+    if (!sim.TraceOpen()) {
+        std::cerr << "fenno-sim: cannot write the trace file " << device.traceFile << ": "
+                  << std::strerror(errno) << "\n";
+        return 1;
+    }
     if (!noZWave) sim.SetHomeControl(std::make_unique<fenno::SimZWave>(zwave));
     fenno::SimTcpServer tcp(sim, server);
     if (const int err = tcp.Start(); err != 0) {

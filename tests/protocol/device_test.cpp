@@ -7,7 +7,7 @@
 #include "sim/sim_device.h"
 #include "sim/sim_hid_adapter.h"
 #include "sim/sim_tcp_server.h"
-#include "tools/cli_support.h"
+#include "tests/support/recording_event_sink.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -29,7 +29,7 @@ struct Bench {
     }
     int Connect() { return device->ConnectTcp("127.0.0.1", tcp->Port()); }
 
-    WaitingSink sink;
+    test::RecordingEventSink sink;
     SimDevice sim;
     std::unique_ptr<SimTcpServer> tcp;
     std::unique_ptr<Device> device = std::make_unique<Device>(&sink);
@@ -89,9 +89,9 @@ TEST(DeviceSim, ReadJobPostsSyncDoneAndRestartsThePoll) {
     Bench b;
     ASSERT_EQ(b.Connect(), 1);
     b.device->Jobs().StartReadJob();
-    intptr_t w = -1;
-    ASSERT_TRUE(b.sink.WaitFor(kEvSyncDone, 10s, &w));
-    EXPECT_EQ(w, 0);
+    test::RecordingEventSink::Event done{};
+    ASSERT_TRUE(b.sink.WaitFor(kEvSyncDone, 10s, &done));
+    EXPECT_EQ(done.w, 0);
     EXPECT_TRUE(Eventually([&] { return b.device->Link().statusPoll.load(); }));
 }
 
@@ -115,9 +115,9 @@ TEST(DeviceSim, WriteJobSendsTheImageThenEndsTheWrite) {
     b.device->Store().image[3000] ^= 0x5A;
     b.device->Store().image[10] ^= 0x11;
     b.device->Jobs().StartWriteJob();
-    intptr_t w = -1;
-    ASSERT_TRUE(b.sink.WaitFor(kEvSyncDone, 10s, &w));
-    EXPECT_EQ(w, 1);
+    test::RecordingEventSink::Event done{};
+    ASSERT_TRUE(b.sink.WaitFor(kEvSyncDone, 10s, &done));
+    EXPECT_EQ(done.w, 1);
     ASSERT_TRUE(Eventually([&] { return b.sim.FramesIn(0x32) == 1; }));
     EXPECT_EQ(b.sim.FramesIn(0x31), 70u);
     EXPECT_EQ(b.sim.Memory(), b.device->Store().image);
@@ -166,7 +166,7 @@ TEST(DeviceSim, SecondHostIsToldTheDeviceIsBusy) {
     Bench b;
     ASSERT_EQ(b.Connect(), 1);
     ASSERT_TRUE(Eventually([&] { return b.tcp->ClientConnected(); }));
-    WaitingSink otherSink;
+    test::RecordingEventSink otherSink;
     Device other(&otherSink);
     ASSERT_EQ(other.ConnectTcp("127.0.0.1", b.tcp->Port()), 1);
     EXPECT_TRUE(otherSink.WaitFor(kEvBusy, 3s));
@@ -207,7 +207,7 @@ struct UsbBench {
         adapter.reset(); // before the device, which owns the backend it is plugged into
         device.reset();
     }
-    WaitingSink sink;
+    test::RecordingEventSink sink;
     SimDevice sim;
     MemoryHidBackend* hid = nullptr;
     std::unique_ptr<Device> device;

@@ -3,6 +3,7 @@
 #include "protocol/dispatcher.h"
 #include "protocol/event_sink.h"
 #include "protocol/param_store.h"
+#include "tests/support/recording_event_sink.h"
 
 #include <atomic>
 #include <chrono>
@@ -18,37 +19,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Event {
-    char how; // 'P' posted, 'S' sent, 'T' text
-    int id;
-    intptr_t w;
-    std::string text;
-};
-
-class RecordingSink : public EventSink {
-  public:
-    std::function<void(int, intptr_t)> onSend;
-
-    void Post(int id, intptr_t w, intptr_t) override { Add({'P', id, w, {}}); }
-    void Send(int id, intptr_t w, intptr_t) override {
-        if (onSend) onSend(id, w);
-        Add({'S', id, w, {}});
-    }
-    void PostText(int id, const std::string& text) override { Add({'T', id, 0, text}); }
-
-    std::vector<Event> Events() const {
-        std::lock_guard lock(m_mutex);
-        return m_events;
-    }
-
-  private:
-    void Add(Event e) {
-        std::lock_guard lock(m_mutex);
-        m_events.push_back(std::move(e));
-    }
-    mutable std::mutex m_mutex;
-    std::vector<Event> m_events;
-};
+using test::RecordingEventSink;
 
 class DispatcherTest : public ::testing::Test {
   protected:
@@ -91,7 +62,7 @@ class DispatcherTest : public ::testing::Test {
     ParamStore store;
     DeviceState state;
     LinkState link;
-    RecordingSink sink;
+    RecordingEventSink sink;
     std::vector<bool> readJobSawSignal;
     std::vector<uint8_t> zwave, zwaveMem;
     Dispatcher dispatcher;
@@ -144,7 +115,7 @@ TEST_F(DispatcherTest, ParameterErrorIsReportedOncePerRunWithItsCodes) {
     Usb(0x0A, {0x02, 0x03, 0x04});
     const auto events = sink.Events();
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].how, 'T');
+    EXPECT_EQ(events[0].how, RecordingEventSink::How::Text);
     EXPECT_EQ(events[0].id, kEvDeviceError);
     EXPECT_EQ(events[0].text, "参数错误,代码0x:1F,指令1:0x09,指令2:0xA0 ");
 }

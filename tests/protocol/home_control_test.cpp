@@ -77,7 +77,7 @@ struct Rig {
     LinkState link;
     LockedTransport transport;
     Commands cmd{store, state};
-    RecordingSink sink;
+    RecordingEventSink sink;
     SyncJobs jobs{store, state, link, cmd, &sink};
     HomeControl home{cmd, link, state, jobs, &sink};
 };
@@ -293,7 +293,7 @@ TEST(HomeControlReceive, ControllerResetDoneSetsStepDone) {
     r.Request({0x42, 0x02});
     EXPECT_TRUE(r.home.StepDone());
     EXPECT_EQ(r.sink.EventsOf(kEvZWaveEvent),
-              (std::vector<RecordingSink::Event>{{kEvZWaveEvent, 0x42, 0, false}}));
+              (std::vector<RecordingEventSink::Event>{{kEvZWaveEvent, 0x42, 0}}));
 }
 
 TEST(HomeControlNodeList, Bitmaps) {
@@ -365,7 +365,7 @@ TEST(HomeControlNodeList, GetNodeListWaitsForTheAnswer) {
 }
 
 TEST(HomeControlReports, NodeReportsAndSendDataCallbacks) {
-    using E = RecordingSink::Event;
+    using E = RecordingEventSink::Event;
     struct Case {
         const char* name;
         Bytes data;
@@ -379,14 +379,14 @@ TEST(HomeControlReports, NodeReportsAndSendDataCallbacks) {
          {0x04, 0x00, 3, 3, 0x20, 0x03, 0x32},
          true,
          true,
-         {{kEvZWaveEvent, 0x04, 3 << 16 | 0x32, false}},
+         {{kEvZWaveEvent, 0x04, 3 << 16 | 0x32}},
          3,
          0x32},
         {"key report from an infrared plug",
          {0x04, 0x00, 4, 3, 0x20, 0x03, 6},
          true,
          true,
-         {{kEvZWaveEvent, 0x04, 4 << 16 | 6, false}},
+         {{kEvZWaveEvent, 0x04, 4 << 16 | 6}},
          4,
          6},
         {"empty command carries no value", {0x04, 0x00, 3, 0}, false, false, {}},
@@ -396,17 +396,17 @@ TEST(HomeControlReports, NodeReportsAndSendDataCallbacks) {
          {0x13, 0x43, 0},
          true,
          false,
-         {{kEvZWaveEvent, 0x13, 0x43 << 16, false}}},
+         {{kEvZWaveEvent, 0x13, 0x43 << 16}}},
         {"key callback, delivered: wait for the plug",
          {0x13, 0x44, 0},
          false,
          false,
-         {{kEvZWaveEvent, 0x13, 0x44 << 16, false}}},
+         {{kEvZWaveEvent, 0x13, 0x44 << 16}}},
         {"callback, not acknowledged",
          {0x13, 0x44, 1},
          true,
          true,
-         {{kEvZWaveEvent, 0x13, (0x44 << 16) + 1, false}}},
+         {{kEvZWaveEvent, 0x13, (0x44 << 16) + 1}}},
         {"callback with another status", {0x13, 0x43, 2}, false, false, {}},
         {"callback without status", {0x13, 0x43}, false, false, {}},
     };
@@ -432,7 +432,7 @@ TEST(HomeControlReports, SendDataResponseIsNotACallback) {
 }
 
 TEST(HomeControlPairing, AddAndRemoveProgress) {
-    using E = RecordingSink::Event;
+    using E = RecordingEventSink::Event;
     const PlugRecord tmpl = MakePlugRecord(kPlugDimmer, u"调压2");
     struct Case {
         const char* name;
@@ -440,27 +440,21 @@ TEST(HomeControlPairing, AddAndRemoveProgress) {
         std::vector<E> events;
         std::vector<int> present; // nodes 1 and 3 are present before
     } cases[] = {
-        {"add ready", {0x4A, 0x30, 1, 0, 0}, {{kEvZWaveEvent, 0x4A, 1, false}}, {1, 3}},
-        {"add found", {0x4A, 0x30, 2, 0, 0}, {{kEvZWaveEvent, 0x4A, 2, false}}, {1, 3}},
+        {"add ready", {0x4A, 0x30, 1, 0, 0}, {{kEvZWaveEvent, 0x4A, 1}}, {1, 3}},
+        {"add found", {0x4A, 0x30, 2, 0, 0}, {{kEvZWaveEvent, 0x4A, 2}}, {1, 3}},
         {"add adding slave is not shown", {0x4A, 0x30, 3, 7, 0}, {}, {1, 3}},
-        {"add failed", {0x4A, 0x30, 7, 0, 0}, {{kEvZWaveEvent, 0x4A, 7, false}}, {1, 3}},
+        {"add failed", {0x4A, 0x30, 7, 0, 0}, {{kEvZWaveEvent, 0x4A, 7}}, {1, 3}},
         {"node 7 added",
          {0x4A, 0x30, 5, 7, 3, 4, 16, 1},
-         {{kEvZWaveEvent, 0x4A, 7 << 16 | 5, false}},
+         {{kEvZWaveEvent, 0x4A, 7 << 16 | 5}},
          {1, 3, 7}},
         {"added node beyond 232 is ignored", {0x4A, 0x30, 5, 250, 0}, {}, {1, 3}},
         {"added without a node id is ignored", {0x4A, 0x30, 5}, {}, {1, 3}},
-        {"remove ready", {0x4B, 0x09, 1, 0, 0}, {{kEvZWaveEvent, 0x4B, 1, false}}, {1, 3}},
-        {"node 3 removed",
-         {0x4B, 0x09, 6, 3, 0},
-         {{kEvZWaveEvent, 0x4B, (3 << 16) + 6, false}},
-         {1}},
-        {"node of no network removed",
-         {0x4B, 0x09, 6, 0, 0},
-         {{kEvZWaveEvent, 0x4B, 6, false}},
-         {1, 3}},
+        {"remove ready", {0x4B, 0x09, 1, 0, 0}, {{kEvZWaveEvent, 0x4B, 1}}, {1, 3}},
+        {"node 3 removed", {0x4B, 0x09, 6, 3, 0}, {{kEvZWaveEvent, 0x4B, (3 << 16) + 6}}, {1}},
+        {"node of no network removed", {0x4B, 0x09, 6, 0, 0}, {{kEvZWaveEvent, 0x4B, 6}}, {1, 3}},
         {"removed node beyond 232 is ignored", {0x4B, 0x09, 6, 233, 0}, {}, {1, 3}},
-        {"remove failed", {0x4B, 0x09, 7, 0, 0}, {{kEvZWaveEvent, 0x4B, 7, false}}, {1, 3}},
+        {"remove failed", {0x4B, 0x09, 7, 0, 0}, {{kEvZWaveEvent, 0x4B, 7}}, {1, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -671,7 +665,7 @@ TEST(HomeControlJobs, ReadJobWithoutAnAnswerClearsSyncedAndPosts) {
     r.home.SynchronizeReadZWAVEThreadProc();
     EXPECT_FALSE(r.home.Synced());
     EXPECT_EQ(r.sink.EventsOf(kEvZWaveProgress),
-              (std::vector<RecordingSink::Event>{{kEvZWaveProgress, 8, 0, false}}));
+              (std::vector<RecordingEventSink::Event>{{kEvZWaveProgress, 8, 0}}));
     EXPECT_TRUE(r.link.queueEnabled);
 }
 

@@ -63,7 +63,7 @@ struct HomeBench {
         return WaitEvent(kEvZWaveProgress, kZWaveProgressJob, 0, 10s);
     }
 
-    RecordingSink sink;
+    RecordingEventSink sink;
     SimDevice sim;
     SimZWave* zwave = nullptr; // owned by sim
     std::unique_ptr<SimTcpServer> tcp;
@@ -83,8 +83,8 @@ TEST_P(HomeSim, ReadJobCopiesNodesRecordsAndScenes) {
     EXPECT_EQ(b.Home().PlugNodes(), (std::vector<int>{2, 3, 4}));
     EXPECT_TRUE(b.Home().IsNodePresent(kControllerNode));
     // The job reports the end synchronously when the module answered.
-    RecordingSink::Event end = b.sink.EventsOf(kEvZWaveProgress).back();
-    EXPECT_TRUE(end.sent);
+    RecordingEventSink::Event end = b.sink.EventsOf(kEvZWaveProgress).back();
+    EXPECT_EQ(end.how, RecordingEventSink::How::Sent);
     // Every record the job asked for has arrived by the time it ends.
     const PlugMemory device = b.zwave->Memory();
     for (int n : {2, 3, 4})
@@ -267,8 +267,8 @@ TEST(HomeSimJobs, ModuleWithoutControllerLeavesSyncedClear) {
     HomeBench b(Wire::Tcp, c);
     ASSERT_TRUE(b.ReadPlugs());
     EXPECT_FALSE(b.Home().Synced());
-    EXPECT_FALSE(b.sink.EventsOf(kEvZWaveProgress).back().sent); // posted, not sent
-    EXPECT_EQ(b.sim.FramesIn(0x14), 0u);                         // no plug memory read
+    EXPECT_EQ(b.sink.EventsOf(kEvZWaveProgress).back().how, RecordingEventSink::How::Posted);
+    EXPECT_EQ(b.sim.FramesIn(0x14), 0u); // no plug memory read
 }
 
 TEST(HomeSimJobs, SyncedFlagIsClearedWhenALinkOpens) {

@@ -1,9 +1,10 @@
-// Shared pieces of the home-control tests: an event recorder and module frame builders.
+// Shared pieces of the home-control tests: module frame builders.
 #pragma once
 
 #include "link/frame_codec.h"
 #include "protocol/event_sink.h"
 #include "protocol/zwave_frame.h"
+#include "tests/support/recording_event_sink.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -16,61 +17,6 @@
 namespace fenno::test {
 
 using Bytes = std::vector<uint8_t>;
-
-// Keeps every event with whether it was posted or sent; waits are bounded.
-class RecordingSink : public EventSink {
-  public:
-    struct Event {
-        int id;
-        intptr_t w, l;
-        bool sent;
-        friend bool operator==(const Event&, const Event&) = default;
-    };
-
-    void Post(int id, intptr_t w, intptr_t l) override { Record({id, w, l, false}); }
-    void Send(int id, intptr_t w, intptr_t l) override { Record({id, w, l, true}); }
-    void PostText(int id, const std::string&) override { Record({id, 0, 0, false}); }
-
-    // The first event (id, w, l) not yet waited for, in time.
-    bool WaitFor(int id, intptr_t w, intptr_t l, std::chrono::milliseconds bound,
-                 Event* found = nullptr) {
-        std::unique_lock lock(m_mutex);
-        return m_cv.wait_for(lock, bound, [&] {
-            for (size_t i = 0; i < m_events.size(); ++i) {
-                const Event& e = m_events[i];
-                if (m_taken[i] || e.id != id || e.w != w || e.l != l) continue;
-                m_taken[i] = true;
-                if (found) *found = e;
-                return true;
-            }
-            return false;
-        });
-    }
-    std::vector<Event> Events() const {
-        std::lock_guard lock(m_mutex);
-        return m_events;
-    }
-    std::vector<Event> EventsOf(int id) const {
-        std::vector<Event> out;
-        for (const Event& e : Events())
-            if (e.id == id) out.push_back(e);
-        return out;
-    }
-
-  private:
-    void Record(Event e) {
-        {
-            std::lock_guard lock(m_mutex);
-            m_events.push_back(e);
-            m_taken.push_back(false);
-        }
-        m_cv.notify_all();
-    }
-    mutable std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::vector<Event> m_events;
-    std::vector<bool> m_taken;
-};
 
 // The payload the PC receives for one module frame: [b0][12][n][frame]; a USB report is padded
 // to 61 bytes with fill, so a reader that ignores n and L sees the fill as data.

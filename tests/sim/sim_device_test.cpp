@@ -1,4 +1,5 @@
 #include "protocol/bytes.h"
+#include "protocol/commands.h"
 #include "protocol/device_info.h"
 #include "protocol/param_store.h"
 #include "protocol/param_table.h"
@@ -139,7 +140,7 @@ TEST(SimDeviceTest, OverlongModelNameIsCutToOnePayload) {
     config.identity.model = std::string(80, 'x');
     Rig rig(config);
     Bytes a = rig.One({0x80});
-    ASSERT_EQ(a.size(), size_t(kMaxTextAnswer) + 2);
+    ASSERT_EQ(a.size(), kMaxTextReply + 2);
     EXPECT_EQ(a.back(), 0);
 }
 
@@ -206,6 +207,27 @@ TEST(SimDeviceTest, FindParamRecordWalksTheImagesOwnRecords) {
     DeviceImageBytes broken = image;
     broken[kParamSectionOffset + 2] = 0;
     EXPECT_EQ(FindParamRecord(broken.data(), 14, 11), -1);
+}
+
+// An image write may leave any count byte in memory; a long array must still stop at the row's
+// own word and leave the next record alone.
+TEST(SimDeviceTest, ArrayWriteStopsAtTheRowEvenWithACorruptCountByte) {
+    Rig rig;
+    const ParamEntry* row = FindParam(1, 15);
+    const int countAt = row->recordOffset + 2;
+    rig.Send({0x31, uint8_t(countAt >> 8), uint8_t(countAt), 1, 7}); // claims seven words
+    const DeviceImageBytes before = rig.device.Memory();
+    ASSERT_EQ(before[size_t(countAt)], 7);
+
+    ASSERT_EQ(rig.One(ParamWrite(1, 15, {0x11111111, 0x22222222, 0x33333333})), Bytes{0x09});
+    DeviceImageBytes expected = before;
+    StoreBe32(&expected[row->ValueOffset()], 0x11111111);
+    EXPECT_EQ(rig.device.Memory(), expected) << "the write spilled into module 1 index 16";
+
+    // A record emptied by an image write still takes its word at its fixed place.
+    rig.Send({0x31, uint8_t(countAt >> 8), uint8_t(countAt), 1, 0});
+    rig.Send(ParamWrite(1, 15, {0x44444444}));
+    EXPECT_EQ(LoadBe32(&rig.device.Memory()[row->ValueOffset()]), 0x44444444u);
 }
 
 TEST(SimDeviceTest, ModesStoreLoadAndRestore) {
@@ -374,6 +396,70 @@ TEST(SimDeviceTest, KeyTableAndSettingsRoundTrip) {
     for (int i = 0; i < kMachineSettingsSize; ++i)
         expect.push_back(uint8_t(i + 1));
     EXPECT_EQ(rig.One({0x92}), expect);
+}
+
+TEST(SimDeviceTest, ConfiguredSettingsAreWhatTheDeviceReports) {
+    SimConfig config;
+    config.settings =
+        std::array<uint8_t, kMachineSettingsSize>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+    Rig rig(config);
+    EXPECT_EQ(rig.One({0x92}), (Bytes{0x92, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
+}
+
+TEST(SimDeviceTest, JournalKeepsTheNewestPayloadsWithTimes) {
+    SimConfig config;
+    config.journalLimit = 3;
+    SimDevice device(config);
+    for (uint8_t i = 1; i <= 5; ++i) {
+        const Bytes p{0x81, 0x07, i};
+        device.NoteReceived(p.data(), p.size());
+    }
+    const auto journal = device.Journal();
+    ASSERT_EQ(journal.size(), 3u);
+    EXPECT_EQ(journal.front().bytes, (Bytes{0x81, 0x07, 3}));
+    EXPECT_EQ(journal.back().bytes, (Bytes{0x81, 0x07, 5}));
+    EXPECT_LE(journal.front().time, journal.back().time);
+    EXPECT_EQ(SimJournalLine({std::chrono::milliseconds(42), {0x81, 0x0A, 0xFF}}), "42 81 0A FF");
+
+    device.ClearJournal();
+    EXPECT_TRUE(device.Journal().empty());
+
+    SimConfig off;
+    off.journalLimit = 0;
+    SimDevice quiet(off);
+    const Bytes p{0x81, 0x07};
+    quiet.NoteReceived(p.data(), p.size());
+    EXPECT_TRUE(quiet.Journal().empty());
+}
+
+TEST(SimDeviceTest, TraceFileGetsOneLinePerPayload) {
+    const std::string path = ::testing::TempDir() + "sim_trace_" + std::to_string(::getpid());
+    {
+        SimConfig config;
+        config.traceFile = path;
+        SimDevice device(config);
+        ASSERT_TRUE(device.TraceOpen());
+        for (const Bytes& p : {Bytes{0x81, 0x0E}, Bytes{0x80, 0x01, 0x03, 0x00}}) {
+            device.NoteReceived(p.data(), p.size());
+            // The line is on disk at once, not when the device goes.
+            std::ifstream now(path);
+            std::string last, line;
+            while (std::getline(now, line))
+                last = line;
+            EXPECT_EQ(last.substr(last.find(' ')), SimJournalLine({{}, p}).substr(1));
+        }
+    }
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[1].find(" 80 01 03 00"), std::string::npos);
+    std::filesystem::remove(path);
+
+    SimConfig bad;
+    bad.traceFile = "/nonexistent-dir/trace.txt";
+    EXPECT_FALSE(SimDevice(bad).TraceOpen());
 }
 
 TEST(SimDeviceTest, UsbPaddingDoesNotChangeTheMeaning) {

@@ -197,6 +197,24 @@ TEST(SimTcpServerTest, SilentAfterStopsAnswersAndHeartbeats) {
     EXPECT_EQ(rig.server.FramesReceived(), 3u);
 }
 
+// The journal shows what reached the device, prefix first, also what a silent device ignores.
+TEST(SimTcpServerTest, JournalHoldsEveryFrameWithItsPrefix) {
+    SimServerConfig cfg;
+    cfg.silentAfter = 2;
+    Connected rig(cfg);
+    EXPECT_EQ(rig.client.Call({0x07}), (Bytes{0x07, 0}));
+    ASSERT_TRUE(rig.client.Send({0x01, 0x03, 0x00, 0x02, 0xFE}, kTcpPrefixZWave));
+    ASSERT_TRUE(rig.client.Send({0x09, 0x00, 0x01, 0x0E, 0x01, 0x3E, 0x80, 0x00, 0x00}));
+    for (int i = 0; i < 100 && rig.server.FramesReceived() < 3; ++i)
+        std::this_thread::sleep_for(10ms);
+    const auto journal = rig.device.Journal();
+    ASSERT_EQ(journal.size(), 3u);
+    EXPECT_EQ(journal[0].bytes, (Bytes{0x81, 0x07}));
+    EXPECT_EQ(journal[1].bytes, (Bytes{0x80, 0x01, 0x03, 0x00, 0x02, 0xFE}));
+    EXPECT_EQ(journal[2].bytes,
+              (Bytes{0x81, 0x09, 0x00, 0x01, 0x0E, 0x01, 0x3E, 0x80, 0x00, 0x00}));
+}
+
 TEST(SimTcpServerTest, AnswerDelayHoldsEachAnswer) {
     SimServerConfig cfg;
     cfg.answerDelay = 80ms;
