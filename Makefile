@@ -1,5 +1,6 @@
 # The two commands a newcomer needs: `make demo` and `make test`.
-.PHONY: all deps build demo test test-asan test-tsan test-default bench clean format
+.PHONY: all deps build demo test check-format test-asan test-tsan test-default bench clean format \
+	package tidy
 
 JOBS ?= $(shell nproc)
 
@@ -15,8 +16,12 @@ build: deps
 demo: build
 	scripts/demo.sh
 
-# Sanitizer runs first so that the output ends with the full suite's ctest summary.
-test: deps test-asan test-tsan test-default
+# Formatting is checked first because it takes seconds; the sanitizer runs follow so that the
+# output ends with the full suite's ctest summary.
+test: deps check-format test-asan test-tsan test-default
+
+check-format: deps
+	scripts/check-format.sh
 
 test-asan:
 	cmake --preset asan >/dev/null
@@ -38,6 +43,16 @@ bench: deps
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# A stripped Release DEB in build/package, checked with lintian. Not part of make test.
+package:
+	@scripts/install-deps.sh package
+	scripts/package.sh build/package
+
+# clang-tidy over the core folders in its own build tree; slow, so one job at low priority.
+tidy:
+	@scripts/install-deps.sh tidy
+	scripts/tidy.sh build/tidy
 
 clean:
 	rm -rf build
