@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -128,6 +129,13 @@ void CVelkorv13View::OnHotplugReadable() {
 
 // The editor pages built into the program, by template id.
 void CVelkorv13View::RegisterEditorPages() {}
+
+std::vector<int> CVelkorv13View::RegisteredPages() const {
+    std::vector<int> ids;
+    for (const auto& [id, factory] : m_pageFactories)
+        ids.push_back(id);
+    return ids;
+}
 
 void CVelkorv13View::RegisterPage(int templateId, PageFactory factory) {
     m_pageFactories[templateId] = std::move(factory);
@@ -425,9 +433,7 @@ void CVelkorv13View::OnSyncDone() {
     }
     const DeviceInfo info = m_dev.State().Info();
     if (!IsSupportedCommandVersion(info.commandVersion)) {
-        const std::string model(info.Model());
-        QString text = QString::asprintf("E:%s_%02x 通信版本不匹配!", model.c_str(),
-                                         unsigned(info.commandVersion));
+        const QString text = QString::fromStdString(VersionMismatchText(info));
         m_dev.Disconnect(true);
         StopLinkTimers();
         UpdateUi();
@@ -475,6 +481,7 @@ void CVelkorv13View::UpdateUi() {
     const bool eq = m_page && m_page->SupportsEq();
     m_frame.EqBypassBox()->setEnabled(eq);
     m_frame.EqResetButton()->setEnabled(eq);
+    const QSignalBlocker quiet(m_frame.EqBypassBox());
     m_frame.EqBypassBox()->setChecked(eq && m_page->EqBypass());
 }
 

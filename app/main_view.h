@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class QSocketNotifier;
 
@@ -65,6 +66,7 @@ class CVelkorv13View : public QWidget {
     // Pages: one at a time in the page area; a kind without a factory is announced as not
     // available and the shown page stays.
     void RegisterPage(int templateId, PageFactory factory);
+    std::vector<int> RegisteredPages() const;
     CViewPage* CurrentPage() const { return m_page.data(); }
     void ShowPage(int templateId);
     // Category change → page switch, then the ribbon refresh.

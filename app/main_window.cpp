@@ -1,16 +1,16 @@
 #include "app/main_window.h"
 
 #include "app/app_icons.h"
+#include "app/application.h"
 #include "app/command_ids.h"
 #include "app/lang/ribbon_captions.h"
 #include "app/lang/shell_texts.h"
+#include "app/main_view.h"
 #include "app/master_controls.h"
 #include "app/mode_commands.h"
 #include "app/notifier.h"
 #include "app/ribbon_bar.h"
 #include "app/ui_text.h"
-#include "app/application.h"
-#include "app/main_view.h"
 #include "protocol/device.h"
 #include "protocol/mode_file.h"
 #include "ui/controls/image_slider.h"
@@ -72,7 +72,7 @@ CMainFrame::CMainFrame(CVelkorv13App& app) : m_app(app) {
 
     connect(m_ribbon, &CRibbonBar::command, m_view, &CVelkorv13View::OnCommand);
     connect(m_ribbon, &CRibbonBar::categoryChanged, m_view, &CVelkorv13View::OnCategoryChanged);
-    connect(m_bypass, &QCheckBox::clicked, m_view, [this] { m_view->OnCommand(cmd::kEqBypass); });
+    connect(m_bypass, &QCheckBox::toggled, m_view, [this] { m_view->OnCommand(cmd::kEqBypass); });
     connect(m_reset, &QPushButton::clicked, m_view, [this] { m_view->OnCommand(cmd::kEqReset); });
     auto* open = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
     connect(open, &QShortcut::activated, m_view, [this] { m_view->OnCommand(cmd::kFileOpen); });
@@ -128,10 +128,12 @@ void CMainFrame::BuildRibbon(int lang) {
     QToolButton* about = m_ribbon->AddRowButton(cmd::kAbout, QString());
     about->setIcon(AboutIcon());
     about->setToolTip(QStringLiteral("About"));
+    about->setAccessibleName(Pick(lang, "关于", "About"));
 
     QToolButton* appButton = m_ribbon->ApplicationButton();
     appButton->setIcon(ProgramIcon());
     appButton->setText(QStringLiteral("Fenno"));
+    appButton->setAccessibleName(Pick(lang, "应用程序菜单", "Application menu"));
     QMenu* menu = m_ribbon->ApplicationMenu();
     m_openAction = menu->addAction(T(texts::kMenuOpen, lang));
     m_openAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -192,10 +194,10 @@ void CMainFrame::BuildStatusBar(int lang) {
     bar->addWidget(m_modePane, 1);
     m_bypass = new QCheckBox(bar);
     m_bypass->setProperty("controlId", cmd::kEqBypass);
-    m_bypass->setFocusPolicy(Qt::NoFocus);
+    m_bypass->setFocusPolicy(Qt::TabFocus);
     m_reset = new QPushButton(bar);
     m_reset->setProperty("controlId", cmd::kEqReset);
-    m_reset->setFocusPolicy(Qt::NoFocus);
+    m_reset->setFocusPolicy(Qt::TabFocus);
     bar->addPermanentWidget(m_bypass);
     bar->addPermanentWidget(m_reset);
     m_bypass->setText(Pick(lang, "均衡旁路", "Bypass"));
@@ -218,6 +220,9 @@ void CMainFrame::ApplyLanguage(int lang) {
     m_ribbon->Button(cmd::kMachineReset)->setText(T(texts::kReset, lang));
     m_ribbon->Button(cmd::kRemoteControl)->setText(T(texts::kRemoteControl, lang));
     m_ribbon->Button(cmd::kLanguage)->setText(QString::fromUtf8(texts::kLanguageButton));
+    m_ribbon->Button(cmd::kAbout)->setAccessibleName(Pick(lang, "关于", "About"));
+    m_ribbon->ApplicationButton()->setAccessibleName(
+        Pick(lang, "应用程序菜单", "Application menu"));
     m_openAction->setText(T(texts::kMenuOpen, lang));
     m_saveAction->setText(T(texts::kMenuSave, lang));
     m_exitAction->setText(T(texts::kMenuExit, lang));

@@ -5,11 +5,14 @@
 #include "app/lang/shell_texts.h"
 #include "app/ribbon_bar.h"
 #include "protocol/device.h"
+#include "protocol/param_address.h"
+#include "protocol/value_convert.h"
 #include "ui/controls/image_slider.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPoint>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
 
@@ -19,24 +22,21 @@ namespace {
 constexpr int kLevelMin = 0, kLevelMax = 99;
 constexpr int kGateMin = 0, kGateMax = 100;
 constexpr int kPitchMin = -5, kPitchMax = 5;
-constexpr int kPitchBias = 5; // the device word's last byte is pitch + 5
 constexpr int kMuted = 0, kSounding = 100;
 constexpr int kNoticeMs = 1100;
-constexpr int kGateModule = 4, kGateIndex = 17;
-constexpr int kPitchModule = 4, kPitchIndex = 16;
 
 constexpr Tr2 kNoLimit{"", ""};
 // clang-format off
 const std::array<LevelSpec, kLevelChannels> kSpecs{{
-    {1, 14, 1, 15, texts::kMicVolLabel, {32832, 32857}, {32829, 32858}, {32847, 32859}, 5,
+    {kMicVolume, kMicOn, texts::kMicVolLabel, {32832, 32857}, {32829, 32858}, {32847, 32859}, 5,
      texts::kMicOverMax, true},
-    {1, 16, 1, 17, texts::kEffectVolLabel, {32833, 32860}, {32830, 32861}, {32939, 32940}, -1,
+    {kEffectVolume, kEffectOn, texts::kEffectVolLabel, {32833, 32860}, {32830, 32861}, {32939, 32940}, -1,
      kNoLimit, false},
-    {3, 24, 3, 25, texts::kReverbVolLabel, {32920, 32921}, {32918, 32919}, {32848, 32862}, -1,
+    {kReverbVolume, kReverbOn, texts::kReverbVolLabel, {32920, 32921}, {32918, 32919}, {32848, 32862}, -1,
      kNoLimit, true},
-    {2, 34, 2, 35, texts::kEchoVolLabel, {32837, 32863}, {32806, 32864}, {32849, 32865}, -1,
+    {kEchoVolume, kEchoOn, texts::kEchoVolLabel, {32837, 32863}, {32806, 32864}, {32849, 32865}, -1,
      kNoLimit, true},
-    {4, 12, 4, 13, texts::kMusicVolLabel, {32834, 32866}, {32831, 32867}, {32850, 32868}, 6,
+    {kMusicVolume, kMusicOn, texts::kMusicVolLabel, {32834, 32866}, {32831, 32867}, {32850, 32868}, 6,
      texts::kMusicOverMax, true},
 }};
 // clang-format on
@@ -68,8 +68,13 @@ bool IsInputName(const QString& n) {
     return IsName(n, texts::kCategoryInput);
 }
 
-int HostInt(Device& d, int module, int index) {
-    return int(std::lround(d.Store().Host(module, index)));
+// A host value as a control shows it. The device or a file may hold any float, so a value
+// that is not finite or out of range never reaches a slider or a label as it is.
+int HostInt(Device& d, ParamAddress a, int min, int max) {
+    return SafeSliderPosition(d.Store().Host(a.module, a.index), 1.0, min, max);
+}
+bool IsMuted(Device& d, ParamAddress on) {
+    return HostInt(d, on, kMuted, kSounding) == kMuted;
 }
 
 } // namespace
@@ -164,24 +169,26 @@ void MasterControls::OnLevel(LevelChannel ch) {
         }
     }
     SetBoth(s.slider, v);
-    m_dev.Cmd().SetParam(s.module, s.index, v);
-    if (s.muteNotice && HostInt(m_dev, s.onModule, s.onIndex) == kMuted && m_hooks.showInfo)
+    m_dev.Cmd().SetParam(s.level.module, s.level.index, v);
+    if (s.muteNotice && IsMuted(m_dev, s.on) && m_hooks.showInfo)
         m_hooks.showInfo(texts::kChannelMuted.pick(Lang()), kNoticeMs);
     SetLabels(ch, v);
 }
 
 void MasterControls::OnMute(LevelChannel ch) {
     const LevelSpec& s = Spec(ch);
-    int on = HostInt(m_dev, s.onModule, s.onIndex);
-    m_dev.Cmd().SetParam(s.onModule, s.onIndex, on != kMuted ? kMuted : kSounding);
+    m_dev.Cmd().SetParam(s.on.module, s.on.index, IsMuted(m_dev, s.on) ? kSounding : kMuted);
     UpdateMuteBoxes();
 }
 
 void MasterControls::UpdateMuteBoxes() {
     for (const LevelSpec& s : kSpecs) {
-        bool muted = HostInt(m_dev, s.onModule, s.onIndex) == kMuted;
+        bool muted = IsMuted(m_dev, s.on);
         for (int id : s.mute)
-            if (QCheckBox* c = m_ribbon.CheckBox(id)) c->setChecked(muted);
+            if (QCheckBox* c = m_ribbon.CheckBox(id)) {
+                const QSignalBlocker quiet(c);
+                c->setChecked(muted);
+            }
     }
 }
 
@@ -190,7 +197,7 @@ void MasterControls::OnNoiseGate() {
     if (!source) return;
     int v = source->getPos();
     SetBoth(cmd::kGateSlider, v);
-    m_dev.Cmd().SetParam(kGateModule, kGateIndex, v);
+    m_dev.Cmd().SetParam(kMusicNoiseGate.module, kMusicNoiseGate.index, v);
     SetGateLabels(v);
 }
 
@@ -207,15 +214,15 @@ void MasterControls::OnPitch() {
     int p = std::clamp(source->getPos(), kPitchMin, kPitchMax);
     if (m_dev.IsConnected() && m_hooks.pitchChanged) m_hooks.pitchChanged();
     m_dev.Store().musicPitch = p;
-    const uint8_t word[4] = {0, 0, 0, uint8_t(p + kPitchBias)};
-    m_dev.Cmd().SetParamArray(kPitchModule, kPitchIndex, word, 1);
+    const uint8_t word[4] = {0, 0, 0, uint8_t(p + kMusicPitchBias)};
+    m_dev.Cmd().SetParamArray(kMusicPitch.module, kMusicPitch.index, word, 1);
     SetBoth(cmd::kPitchSlider, p);
     ShowPitchName(p);
 }
 
 void MasterControls::RefreshPitch() {
     if (!MasterCategoryActive()) return;
-    int p = m_dev.Store().musicPitch;
+    const int p = std::clamp(int(m_dev.Store().musicPitch), kPitchMin, kPitchMax);
     SetBoth(cmd::kPitchSlider, p);
     ShowPitchName(p);
 }
@@ -223,11 +230,11 @@ void MasterControls::RefreshPitch() {
 void MasterControls::RefreshFromStore() {
     for (int c = 0; c < kLevelChannels; ++c) {
         const LevelSpec& s = kSpecs[size_t(c)];
-        int v = HostInt(m_dev, s.module, s.index);
+        int v = HostInt(m_dev, s.level, kLevelMin, kLevelMax);
         SetBoth(s.slider, v);
         SetLabels(LevelChannel(c), v);
     }
-    int gate = HostInt(m_dev, kGateModule, kGateIndex);
+    int gate = HostInt(m_dev, kMusicNoiseGate, kGateMin, kGateMax);
     SetBoth(cmd::kGateSlider, gate);
     SetGateLabels(gate);
     if (MasterCategoryActive()) {
@@ -255,11 +262,11 @@ void MasterControls::ApplyLanguage(int language) {
     }
     for (int c = 0; c < kLevelChannels; ++c) {
         const LevelSpec& s = kSpecs[size_t(c)];
-        SetLabels(LevelChannel(c), HostInt(m_dev, s.module, s.index));
+        SetLabels(LevelChannel(c), HostInt(m_dev, s.level, kLevelMin, kLevelMax));
         for (int id : s.mute)
             if (QCheckBox* box = m_ribbon.CheckBox(id)) box->setText(texts::kMute.pick(language));
     }
-    SetGateLabels(HostInt(m_dev, kGateModule, kGateIndex));
+    SetGateLabels(HostInt(m_dev, kMusicNoiseGate, kGateMin, kGateMax));
     m_ribbon.Relayout();
 }
 

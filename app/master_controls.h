@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/lang/tr2.h"
+#include "protocol/param_address.h"
 
 #include <QString>
 #include <array>
@@ -19,8 +20,8 @@ enum class LevelChannel { Mic, Effect, Reverb, Echo, Music };
 inline constexpr int kLevelChannels = 5;
 
 struct LevelSpec {
-    int module, index;     // level parameter
-    int onModule, onIndex; // 100 sounding, 0 muted
+    ParamAddress level;
+    ParamAddress on; // 100 sounding, 0 muted
     Tr2 prefix;
     int label[2], slider[2], mute[2]; // Input, Output category
     int limitByte;                    // machine settings byte with the maximum, -1 for none

@@ -66,6 +66,9 @@ CDialogIP::CDialogIP(AppSettings& settings, Device& device, int language, QWidge
     connect(m_connect, &QPushButton::clicked, this, [this] { TryConnect(); });
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
+    // The label names the field for screen readers, in whichever language it shows.
+    m_addressLabel->setBuddy(m_address);
+    m_portLabel->setBuddy(m_port);
     auto* row = new QHBoxLayout;
     row->addWidget(m_addressLabel);
     row->addWidget(m_address, 1);

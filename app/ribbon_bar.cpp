@@ -80,6 +80,9 @@ CRibbonPanel::CRibbonPanel(CRibbonBar& bar, const QString& name, QWidget* parent
 
 void CRibbonPanel::SetName(const QString& name) {
     m_caption->setText(name);
+    // A panel's slider has no caption of its own: screen readers name it by the panel.
+    for (CXBmpSlider* s : findChildren<CXBmpSlider*>())
+        s->setAccessibleName(name);
 }
 QString CRibbonPanel::Name() const {
     return m_caption->text();
@@ -102,6 +105,8 @@ CXBmpSlider* CRibbonPanel::AddSlider(int id, int min, int max, int width) {
     s->setMargins(2, 2, 2, 2);
     s->setRange(min, max);
     s->setFixedSize(width, kSliderHeight);
+    s->setAccessibleName(m_caption->text());
+    s->setFocusPolicy(Qt::TabFocus);
     m_rows->addWidget(s, 0, Qt::AlignLeft);
     QObject::connect(s, &CXBmpSlider::positionChanged, &m_bar,
                      [this](int sliderId, int pos) { m_bar.OnSliderMoved(sliderId, pos); });
@@ -113,9 +118,11 @@ CXBmpSlider* CRibbonPanel::AddSlider(int id, int min, int max, int width) {
 QCheckBox* CRibbonPanel::AddCheckBox(int id, const QString& text) {
     auto* c = new QCheckBox(text, this);
     c->setFixedHeight(kRowHeight - 4);
-    c->setFocusPolicy(Qt::NoFocus);
+    c->setFocusPolicy(Qt::TabFocus);
     m_rows->addWidget(c);
-    QObject::connect(c, &QCheckBox::clicked, &m_bar, [this, id] { m_bar.Fire(id); });
+    // toggled, not clicked: assistive tools toggle without a click. The program's own
+    // setChecked calls block signals.
+    QObject::connect(c, &QCheckBox::toggled, &m_bar, [this, id] { m_bar.Fire(id); });
     m_bar.Register(id, c);
     return c;
 }
@@ -124,7 +131,7 @@ QToolButton* CRibbonPanel::AddButton(int id, const QString& text, QMenu* menu) {
     auto* b = new QToolButton(this);
     b->setText(text);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setFocusPolicy(Qt::NoFocus);
+    b->setFocusPolicy(Qt::TabFocus);
     b->setMinimumWidth(86);
     b->setFixedHeight(kRowHeight + 2);
     if (menu) {
@@ -152,14 +159,17 @@ CRibbonBar::CRibbonBar(QWidget* parent) : QWidget(parent) {
     m_appButton = new QToolButton(this);
     m_appButton->setObjectName(QStringLiteral("appButton"));
     m_appButton->setMenu(m_appMenu);
-    m_appButton->setPopupMode(QToolButton::InstantPopup);
+    // A split button keeps its menu in the accessibility tree (an instant popup does not); a click
+    // on either part opens the menu, as before.
+    m_appButton->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(m_appButton, &QToolButton::clicked, m_appButton, &QToolButton::showMenu);
     m_appButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_appButton->setFocusPolicy(Qt::NoFocus);
+    m_appButton->setFocusPolicy(Qt::TabFocus);
 
     m_tabs = new QTabBar(this);
     m_tabs->setDrawBase(false);
     m_tabs->setExpanding(false);
-    m_tabs->setFocusPolicy(Qt::NoFocus);
+    m_tabs->setFocusPolicy(Qt::TabFocus);
     m_tabs->setContextMenuPolicy(Qt::PreventContextMenu);
 
     auto* top = new QHBoxLayout;
@@ -216,7 +226,7 @@ QToolButton* CRibbonBar::AddRowButton(int id, const QString& text) {
     auto* b = new QToolButton(this);
     b->setObjectName(QStringLiteral("rowButton"));
     b->setText(text);
-    b->setFocusPolicy(Qt::NoFocus);
+    b->setFocusPolicy(Qt::TabFocus);
     m_rowButtons->addWidget(b);
     connect(b, &QToolButton::clicked, this, [this, id] { emit command(id); });
     Register(id, b);

@@ -12,6 +12,13 @@ void ToolWindows::SetExclusive(int a, int b) {
     m_exclusive.emplace_back(a, b);
 }
 
+std::vector<int> ToolWindows::Registered() const {
+    std::vector<int> ids;
+    for (const auto& [id, factory] : m_factories)
+        ids.push_back(id);
+    return ids;
+}
+
 QWidget* ToolWindows::Find(int templateId) const {
     auto it = m_windows.find(templateId);
     return it == m_windows.end() ? nullptr : it->second.data();

@@ -47,6 +47,8 @@ class ToolWindows : public QObject {
     void SetExclusive(int a, int b);
 
     bool IsAvailable(int templateId) const { return m_factories.count(templateId) != 0; }
+    // Template ids of every window built into the program, ascending.
+    std::vector<int> Registered() const;
     QWidget* Find(int templateId) const;
     // Creates the window if needed, centres it on the host, applies captions, refreshes it and
     // shows it. Null when no window of that kind is built into the program.

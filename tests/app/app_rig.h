@@ -145,17 +145,18 @@ struct AppRig {
 // The host value the simulator's memory holds for a parameter.
 inline double SimValue(const SimDevice& d, int module, int index, int word = 0) {
     auto mem = d.Memory();
-    int count = 0;
-    int off = FindParamRecord(mem.data(), module, index, &count);
-    if (off < 0 || word >= count) return -1e9;
+    const ParamEntry* row = FindParam(module, index);
+    if (!row || word >= row->count) return -1e9;
+    const int off = row->ValueOffset();
     uint32_t w = LoadBe32(&mem[size_t(off + 4 * word)]);
     return DeviceToHost(FindParam(module, index)->kind, w);
 }
 
 inline std::array<uint8_t, 4> SimWord(const SimDevice& d, int module, int index) {
     auto mem = d.Memory();
-    int off = FindParamRecord(mem.data(), module, index);
-    if (off < 0) return {};
+    const ParamEntry* row = FindParam(module, index);
+    if (!row) return {};
+    const int off = row->ValueOffset();
     return {mem[size_t(off)], mem[size_t(off + 1)], mem[size_t(off + 2)], mem[size_t(off + 3)]};
 }
 

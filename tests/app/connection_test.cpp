@@ -361,3 +361,57 @@ TEST_F(ConnectionTest, WaitJobStartsOpensAfterItsDelayAndCancelsOnAbort) {
 
 } // namespace
 } // namespace fenno::test
+
+namespace fenno::test {
+namespace {
+
+// `fenno --connect HOST[:PORT]`: the network dialog's steps at start, instead of USB.
+TEST_F(ConnectionTest, ConnectOptionSynchronisesAndSavesTheAddress) {
+    SimDevice sim;
+    SimTcpServer server(sim, {});
+    ASSERT_EQ(server.Start(), 0);
+    RigOptions o;
+    o.demo = false;
+    o.tweak = [&](AppOptions& a) {
+        a.connectTo = QStringLiteral("127.0.0.1:%1").arg(server.Port());
+    };
+    AppRig rig(o);
+    ASSERT_TRUE(rig.WaitSynced());
+    EXPECT_TRUE(rig.Dev().IsNetwork());
+    EXPECT_EQ(AppSettings().IpAddress(), "127.0.0.1");
+    EXPECT_EQ(AppSettings().IpPort(), server.Port());
+    EXPECT_EQ(rig.app->Tools().Find(521), nullptr); // no dialog on success
+    rig.Dev().Disconnect(true);
+    server.Stop();
+}
+
+TEST_F(ConnectionTest, BadConnectOptionShowsTheDialogsErrorAndStaysUnconnected) {
+    AppSettings().SetLanguage(1);
+    const struct {
+        QString address;
+        QString shownAddress;
+        int code;
+    } cases[] = {
+        {QStringLiteral("127.0.0.1:%1").arg(ClosedPort()), QStringLiteral("127.0.0.1"), 111},
+        {QStringLiteral("999.1.2.3"), QStringLiteral("999.1.2.3"), 22},
+    };
+    for (const auto& c : cases) {
+        RigOptions o;
+        o.demo = false;
+        o.tweak = [&](AppOptions& a) { a.connectTo = c.address; };
+        AppRig rig(o);
+        auto* dlg = qobject_cast<CDialogIP*>(rig.app->Tools().Find(521));
+        ASSERT_TRUE(WaitFor([&] {
+            dlg = qobject_cast<CDialogIP*>(rig.app->Tools().Find(521));
+            return dlg && dlg->isVisible();
+        }));
+        EXPECT_EQ(dlg->ErrorText(), ConnectErrorText(1, c.code)) << c.address.toStdString();
+        EXPECT_EQ(dlg->AddressField()->text(), c.shownAddress);
+        EXPECT_FALSE(rig.Dev().IsConnected());
+        EXPECT_TRUE(AppSettings().IpAddress().isEmpty()); // nothing saved on failure
+        EXPECT_TRUE(rig.Frame().isVisible());
+    }
+}
+
+} // namespace
+} // namespace fenno::test

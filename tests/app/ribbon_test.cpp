@@ -82,7 +82,8 @@ TEST_F(RibbonTest, LevelAboveTheDeviceMaximumIsCutToItWithANotice) {
         QTest::qWait(10);
         DragSlider(Slider(c.spec.slider[kInput]), c.asked);
         ASSERT_TRUE(rig->Drain());
-        EXPECT_DOUBLE_EQ(SimValue(rig->Sim(), c.spec.module, c.spec.index), c.sent) << c.asked;
+        EXPECT_DOUBLE_EQ(SimValue(rig->Sim(), c.spec.level.module, c.spec.level.index), c.sent)
+            << c.asked;
         EXPECT_EQ(Slider(c.spec.slider[kOutput])->getPos(), c.sent);
         EXPECT_EQ(InfoText(), QString::fromUtf8(c.notice)) << c.asked;
     }
@@ -101,14 +102,14 @@ TEST_F(RibbonTest, MuteBoxFlipsTheOnParameterAndBothBoxesFollow) {
         QCheckBox* box = rig->Ribbon().CheckBox(m.mute[step.category]);
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
         ASSERT_TRUE(rig->Drain());
-        EXPECT_DOUBLE_EQ(SimValue(rig->Sim(), m.onModule, m.onIndex), step.expected);
+        EXPECT_DOUBLE_EQ(SimValue(rig->Sim(), m.on.module, m.on.index), step.expected);
         for (int id : m.mute)
             EXPECT_EQ(rig->Ribbon().CheckBox(id)->isChecked(), step.expected == 0);
     }
     // A level change on the muted channel is sent and only noted.
     ASSERT_EQ(DragSlider(Slider(m.slider[kOutput]), 25), 25);
     ASSERT_TRUE(rig->Drain());
-    EXPECT_DOUBLE_EQ(SimValue(rig->Sim(), m.module, m.index), 25.0);
+    EXPECT_DOUBLE_EQ(SimValue(rig->Sim(), m.level.module, m.level.index), 25.0);
     EXPECT_EQ(InfoText(), QStringLiteral("vol is mute"));
 }
 

@@ -1,12 +1,12 @@
 // Renders the main window on the built-in simulator to PNG files, for the README.
 // Usage: app_screenshot OUTDIR   (writes main_zh.png and main_en.png)
 #include "app/about_dialog.h"
-#include "app/network_dialog.h"
-#include "app/info_box.h"
-#include "app/main_window.h"
-#include "app/sync_dialog.h"
 #include "app/application.h"
+#include "app/info_box.h"
 #include "app/main_view.h"
+#include "app/main_window.h"
+#include "app/network_dialog.h"
+#include "app/sync_dialog.h"
 #include "app/wait_dialog.h"
 #include "protocol/device.h"
 

@@ -1,8 +1,8 @@
 // Start-up from the settings, the settings store itself, the language switch and the single
 // instance hand-over.
 #include "app/command_ids.h"
-#include "app/network_dialog.h"
 #include "app/master_controls.h"
+#include "app/network_dialog.h"
 #include "app/single_instance.h"
 #include "tests/app/app_rig.h"
 

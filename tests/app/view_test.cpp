@@ -81,6 +81,12 @@ TEST_F(ViewTest, EqControlsFollowThePageInTheArea) {
     EXPECT_TRUE(rig.Frame().EqBypassBox()->isEnabled());
     EXPECT_TRUE(rig.Frame().EqResetButton()->isEnabled());
 
+    // A page this program does not have: the shown page stays and the user is told.
+    view.ShowPage(kRecordPage);
+    EXPECT_EQ(view.CurrentPage(), output.data());
+    ASSERT_NE(rig.app->InfoBox(), nullptr);
+    EXPECT_EQ(rig.app->InfoBox()->Text(), QStringLiteral("“录音输出”页面尚未提供"));
+
     QTest::mouseClick(rig.Frame().EqBypassBox(), Qt::LeftButton);
     EXPECT_TRUE(output->bypass);
     EXPECT_TRUE(rig.Frame().EqBypassBox()->isChecked());
