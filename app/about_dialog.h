@@ -1,4 +1,4 @@
-// The About box: build line, the connected device's identity, and the hidden level-polling switch.
+// CAboutDlg: the About box — build line, the connected device's identity, the level-polling switch.
 #pragma once
 
 #include "protocol/device_info.h"

@@ -35,16 +35,15 @@ void AppSettings::SetLanguage(int language) {
 LinkFlags AppSettings::QtOption() const {
     QVariant v = m_settings.value(kQtOptionKey);
     if (v.typeId() != QMetaType::QByteArray) return kDefaultLinkFlags;
-    QByteArray bytes = v.toByteArray();
-    if (bytes.size() != kQtOptionSize) return kDefaultLinkFlags;
-    return {uint8_t(bytes[0]), uint8_t(bytes[1]), uint8_t(bytes[2])};
+    const QByteArray bytes = v.toByteArray();
+    const auto flags = LinkFlagsFromQtOption(
+        std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())));
+    return flags.value_or(kDefaultLinkFlags);
 }
 
 QByteArray AppSettings::EncodeQtOption(const LinkFlags& flags) {
-    QByteArray bytes(kQtOptionSize, '\0');
-    for (size_t i = 0; i < flags.size(); ++i)
-        bytes[qsizetype(i)] = char(flags[i]);
-    return bytes;
+    const auto record = QtOptionFromLinkFlags(flags);
+    return QByteArray(reinterpret_cast<const char*>(record.data()), qsizetype(record.size()));
 }
 
 void AppSettings::SetQtOption(const LinkFlags& flags) {

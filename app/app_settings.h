@@ -1,6 +1,8 @@
 // The per-user settings store: the few keys the program keeps between runs, with their defaults.
 #pragma once
 
+#include "protocol/channel_logic.h"
+
 #include <QByteArray>
 #include <QSettings>
 #include <QString>
@@ -13,10 +15,9 @@ namespace fenno {
 inline constexpr char kAppKey[] = "Fenno V1.0";
 inline constexpr int kApplicationLook = 215; // the blue ribbon theme, the only one offered
 inline constexpr int kRecentFileCount = 10;
-inline constexpr int kQtOptionSize = 8;
+inline constexpr int kQtOptionSize = kQtOptionRecordSize;
 
-// Link flags FL+FR, SL+SR, SBL+SBR (1 = linked).
-using LinkFlags = std::array<uint8_t, 3>;
+// LinkFlags (FL+FR, SL+SR, SBL+SBR; 1 = linked) come from the page logic.
 inline constexpr LinkFlags kDefaultLinkFlags{1, 1, 1};
 
 class AppSettings {

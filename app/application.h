@@ -1,4 +1,4 @@
-// The application object: settings, language, the Device, tool windows and the shell's dialogs.
+// CVelkorv13App: the application object — settings, language, the Device, tool windows, dialogs.
 #pragma once
 
 #include "app/app_settings.h"

@@ -1,4 +1,4 @@
-// The timed information box: a small modeless window that destroys itself when its time is up.
+// CInfoDlg: the timed information box, a small modeless window that goes when its time is up.
 #pragma once
 
 #include <QDialog>

@@ -1,4 +1,4 @@
-// The main view: the page area, the view timers and the user-interface side of the device link.
+// CVelkorv13View: the main view — the page area, the view timers and the UI side of the link.
 #pragma once
 
 #include "app/lang/language.h"

@@ -1,4 +1,4 @@
-// The main frame: ribbon, status bar and the view, the close question and the wheel over panels.
+// CMainFrame: the main window — ribbon, status bar, the view, the close question.
 #pragma once
 
 #include <QMainWindow>

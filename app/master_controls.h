@@ -1,4 +1,4 @@
-// The ribbon's master levels, mutes, noise gate and pitch, kept the same in both categories.
+// MasterControls: the ribbon's levels, mutes, noise gate and pitch, the same in both categories.
 #pragma once
 
 #include "app/lang/tr2.h"

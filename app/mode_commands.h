@@ -1,4 +1,4 @@
-// The device mode and mode file commands as the user reaches them.
+// ModeCommands: the device mode and mode file commands as the user reaches them.
 #pragma once
 
 #include <QString>

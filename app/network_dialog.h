@@ -1,4 +1,4 @@
-// The network dialog: the device's address and port, the connect attempt and its error text.
+// CDialogIP: the network dialog — the device's address and port, the connect attempt, its error.
 #pragma once
 
 #include "app/page.h"

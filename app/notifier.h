@@ -1,4 +1,4 @@
-// The connection balloon: a tray icon message where a tray exists, else a toast in the window.
+// CNotifier: the connection balloon — a tray message where a tray exists, else an in-window toast.
 #pragma once
 
 #include <QFrame>

@@ -1,4 +1,5 @@
-// Our ribbon: the application button with its menu, category tabs with panels, a button row.
+// CRibbonBar: our ribbon — the application button and menu, category tabs with panels, a button
+// row.
 #pragma once
 
 #include <QFrame>

@@ -1,4 +1,5 @@
-// The modal "synchronising" dialog that holds the user interface while a whole-device job runs.
+// CSynDlg: the modal "synchronising" dialog that holds the user interface while a whole-device job
+// runs.
 #pragma once
 
 #include <QDialog>

@@ -1,4 +1,4 @@
-// The application's modeless tool windows: made on first use, kept, shown again centred.
+// ToolWindows: the modeless tool windows, made on first use, kept, shown again centred.
 #pragma once
 
 #include <QObject>

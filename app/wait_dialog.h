@@ -1,4 +1,4 @@
-// The modal wait dialog of a device job that needs the user at a plug (add, remove, switch, learn).
+// CWaitDlg: the modal wait dialog of a device job that needs the user at a plug.
 #pragma once
 
 #include <QColor>
