@@ -5,8 +5,12 @@ cd "$(dirname "$0")/.."
 dir=${1:-build/package}
 jobs=${JOBS:-$(nproc)}
 # The hardening a Debian build gets (fortify, stack protector, full RELRO); no debug info, since
-# the package is stripped anyway.
+# the package is stripped anyway. The About box shows the build date on purpose, so instead of
+# -Wdate-time the date is pinned to the last commit and rebuilds stay identical.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CXXFLAGS_MAINT_STRIP=-g
+export DEB_CPPFLAGS_MAINT_STRIP=-Wdate-time
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || date +%s)
+export SOURCE_DATE_EPOCH
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
