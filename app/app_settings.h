@@ -17,8 +17,7 @@ inline constexpr int kApplicationLook = 215; // the blue ribbon theme, the only 
 inline constexpr int kRecentFileCount = 10;
 inline constexpr int kQtOptionSize = kQtOptionRecordSize;
 
-// LinkFlags (FL+FR, SL+SR, SBL+SBR; 1 = linked) come from the page logic.
-inline constexpr LinkFlags kDefaultLinkFlags{1, 1, 1};
+// LinkFlags (FL+FR, SL+SR, SBL+SBR; 1 = linked) and their defaults come from the page logic.
 
 class AppSettings {
   public:

@@ -4,7 +4,7 @@
 #include "app/app_settings.h"
 #include "app/lang/language.h"
 #include "app/lang/shell_texts.h"
-#include "app/page_context.h"
+#include "app/page/page_context.h"
 #include "app/qt_event_sink.h"
 #include "app/tool_windows.h"
 #include "app/wait_dialog.h"

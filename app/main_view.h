@@ -2,8 +2,8 @@
 #pragma once
 
 #include "app/lang/language.h"
-#include "app/page.h"
-#include "app/page_context.h"
+#include "app/page/page.h"
+#include "app/page/page_context.h"
 #include "app/qt_event_sink.h"
 #include "app/wait_dialog.h"
 

@@ -1,6 +1,6 @@
 #include "app/tool_windows.h"
 
-#include "app/page.h"
+#include "app/page/page.h"
 
 namespace fenno {
 

@@ -38,9 +38,10 @@ int RoleLinkPair(int role);
 // The role of output channel ch (0..7) from its host value; kNoRole when it is not 0..7.
 int ChannelRole(const ParamStore& store, int ch);
 
-// One flag per role pair, in RoleLinkPair order; non-zero means linked. The same alias as the
-// application's settings use, so both headers may meet in one file.
+// One flag per role pair, in RoleLinkPair order; non-zero means linked.
 using LinkFlags = std::array<uint8_t, 3>;
+// All three pairs linked: a fresh install and a machine reset.
+inline constexpr LinkFlags kDefaultLinkFlags{1, 1, 1};
 inline constexpr int kLinkPairCount = 3;
 inline constexpr int kQtOptionRecordSize = 8;
 

@@ -1,4 +1,4 @@
-#include "app/page_context.h"
+#include "app/page/page_context.h"
 
 #include "link/debug_output.h"
 #include "protocol/device.h"

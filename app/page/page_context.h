@@ -5,7 +5,7 @@
 // object, so a page test builds a Device (and a simulator) and a context, and nothing else.
 #pragma once
 
-#include "app/app_settings.h"
+#include "protocol/channel_logic.h"
 
 #include <QObject>
 #include <QString>
