@@ -193,10 +193,9 @@ bool CEqPanel::SetGroupKind(int index, int kind) {
     return done;
 }
 
-void CEqPanel::BandEdited(int index) {
-    SyncLayout();
-    m_model.ComputeResponse(index);
-    Changed();
+void CEqPanel::TextsChanged() {
+    UpdateTexts();
+    update();
 }
 
 void CEqPanel::SetSelectedBand(int index) {

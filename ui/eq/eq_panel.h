@@ -105,8 +105,8 @@ class CEqPanel : public QWidget {
     void SetTitleLast(bool last) { m_titleLast = last; }
     // Shows these bands (index, kind, frequency, gain, Q, follower links) instead of a block.
     void ShowBands(std::span<const EqBand> bands);
-    // Recomputes a band after its fields were set directly, and repaints.
-    void BandEdited(int index);
+    // Re-reads the title and the accessible texts after a variant changed them.
+    void TextsChanged();
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
