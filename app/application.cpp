@@ -12,6 +12,7 @@
 #include "link/tcp_link.h"
 #include "protocol/device.h"
 #include "sim/sim_tcp_server.h"
+#include "ui/eq/adv_eq_dialog.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -223,6 +224,9 @@ int CVelkorv13App::ConnectAtStart() {
 }
 
 void CVelkorv13App::RegisterShellWindows() {
+    m_tools.Register(kToolAdvEq, [this](QWidget* parent, int) -> QWidget* {
+        return new CAdvEQDlg(*m_context, parent);
+    });
     m_tools.Register(kToolNetwork, [this](QWidget* parent, int) -> QWidget* {
         auto* dlg = new CDialogIP(m_settings, *m_device, LanguageIndex(), parent);
         dlg->SetBeforeConnect([this] { m_deviceBusy = false; });

@@ -3,7 +3,7 @@
 #include "app/about_dialog.h"
 #include "app/command_ids.h"
 #include "app/info_box.h"
-#include "app/page.h"
+#include "app/page/page.h"
 #include "app/tool_windows.h"
 #include "tests/app/app_rig.h"
 
