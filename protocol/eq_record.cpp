@@ -15,7 +15,7 @@ static uint16_t To16(double v) {
 
 EqRecordBytes EncodeEqRecord(float gainDb, int freqHz, float q, uint8_t type) {
     EqRecordBytes r{};
-    StoreBe16(&r[0], To16((double(gainDb) + 0.05 + 15.0) * 10.0));
+    StoreBe16(r.data(), To16((double(gainDb) + 0.05 + 15.0) * 10.0));
     StoreBe16(&r[2], To16(freqHz));
     // Formed in single precision on purpose: Q 1.41 must be stored as 1410, not 1409.
     StoreBe16(&r[4], To16(double(q * 1000.0f)));

@@ -345,10 +345,8 @@ void SimDevice::Dispatch(const uint8_t* p, size_t n, Answers& out) {
         out.push_back(std::move(a));
         break;
     }
-    case kCmdBye:
-        break; // the PC is gone; nobody waits for an answer
     default:
-        break; // unknown commands get no answer
+        break; // 0x8A: the PC is gone; unknown commands: no answer either
     }
 }
 

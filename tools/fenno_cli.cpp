@@ -26,6 +26,8 @@
 
 using namespace fenno;
 using json = nlohmann::json;
+// Device texts need not be UTF-8 (a model name in GBK, say): print what can be printed.
+constexpr auto kJsonReplace = json::error_handler_t::replace;
 using namespace std::chrono_literals;
 
 namespace {
@@ -284,12 +286,12 @@ void PrintDump(const ParamStore& s, const DeviceInfo& h, const json& j) {
     std::cout << "header: command set " << h.commandVersion << ", model " << h.Model() << ", MCU "
               << h.Mcu() << ", DSP " << h.Dsp() << "\n";
     for (const ParamEntry& e : ParamTable())
-        std::cout << ParamLine(e, ParamValueJson(s, e).dump()) << "\n";
+        std::cout << ParamLine(e, ParamValueJson(s, e).dump(-1, ' ', false, kJsonReplace)) << "\n";
     ForEachImageBand([&](int block, int band) {
         std::cout << kEqBlocks[block].titleEn << " band " << band + 1 << ": "
                   << BandText(s.ReadEqBand(block, band)) << "\n";
     });
-    std::cout << j["derived"].dump(2) << "\n";
+    std::cout << j["derived"].dump(2, ' ', false, kJsonReplace) << "\n";
 }
 
 // Loads a mode file for inspection or writing: no model correction, and a file cut short is
@@ -407,7 +409,7 @@ int RunDump(const Options& opt, const std::string& path) {
     if (!LoadWholeModeFile(path, store, header)) return kExitFile;
     const json j = DumpJson(store, header);
     if (opt.json)
-        std::cout << j.dump(2) << "\n";
+        std::cout << j.dump(2, ' ', false, kJsonReplace) << "\n";
     else
         PrintDump(store, header, j);
     return kExitOk;
@@ -442,13 +444,16 @@ int RunDiff(const Options& opt, const std::string& pathA, const std::string& pat
         !std::equal(a.image.begin() + kSurroundLevelOffset, a.image.begin() + kParamSectionOffset,
                     b.image.begin() + kSurroundLevelOffset);
     if (opt.json) {
-        std::cout << json{{"params", changes}, {"eq", bands}, {"surroundDiffers", other}}.dump(2)
+        std::cout << json{{"params", changes}, {"eq", bands}, {"surroundDiffers", other}}.dump(
+                         2, ' ', false, kJsonReplace)
                   << "\n";
         return kExitOk;
     }
     for (const auto& c : changes) {
         const ParamEntry* e = FindParam(c["module"].get<int>(), c["index"].get<int>());
-        std::cout << ParamLine(*e, c["a"].dump() + " -> " + c["b"].dump()) << "\n";
+        std::cout << ParamLine(*e, c["a"].dump(-1, ' ', false, kJsonReplace) + " -> " +
+                                       c["b"].dump(-1, ' ', false, kJsonReplace))
+                  << "\n";
     }
     for (const auto& c : bands)
         std::cout << c["title"].get<std::string>() << " band " << c["band"].get<int>() + 1 << ": "
@@ -467,7 +472,7 @@ int RunInfo(const Options& opt, Session& s) {
     if (!ok) return s.Close(kExitDevice);
     json j = InfoJson(d.State());
     if (opt.json) {
-        std::cout << j.dump() << "\n";
+        std::cout << j.dump(-1, ' ', false, kJsonReplace) << "\n";
     } else {
         std::cout << "model:       " << j["model"].get<std::string>() << "\n"
                   << "MCU version: " << j["mcuVersion"].get<std::string>() << "\n"
@@ -488,7 +493,7 @@ int RunRead(const Options& opt, Session& s, const std::string& path) {
         return s.Close(kExitFile);
     }
     if (opt.json)
-        std::cout << InfoJson(d.State()).dump() << "\n";
+        std::cout << InfoJson(d.State()).dump(-1, ' ', false, kJsonReplace) << "\n";
     else
         std::cout << "saved " << path << "\n";
     return s.Close(kExitOk);
@@ -561,7 +566,7 @@ int RunPlugs(const Options& opt, Session& s) {
     if (d.Link().replyEvent.Wait(2000ms)) d.Link().replyEvent.Set();
     json j = PlugsJson(d.Home());
     if (opt.json)
-        std::cout << j.dump(2) << "\n";
+        std::cout << j.dump(2, ' ', false, kJsonReplace) << "\n";
     else
         PrintPlugs(j);
     if (!d.Home().Synced()) {
@@ -585,7 +590,8 @@ int RunRemoteRead(const Options& opt, Session& s, std::string path) {
     }
     const RemoteKeyTable saved = d.Home().RemoteKeyTable();
     if (opt.json)
-        std::cout << json{{"file", path}, {"table", Hex(saved.data(), saved.size())}}.dump()
+        std::cout << json{{"file", path}, {"table", Hex(saved.data(), saved.size())}}.dump(
+                         -1, ' ', false, kJsonReplace)
                   << "\n";
     else
         std::cout << "saved " << path << "\n";
@@ -609,7 +615,7 @@ int RunRemoteWrite(const Options& opt, Session& s, std::string path) {
         std::cout << json{{"file", path},
                           {"bytes", got},
                           {"table", Hex(table.data(), table.size())}}
-                         .dump()
+                         .dump(-1, ' ', false, kJsonReplace)
                   << "\n";
     else
         std::cout << "sent " << got << " bytes of " << path << "\n";
@@ -635,7 +641,7 @@ int RunMode(const Options& opt, Session& s, const std::string& action, const std
         return s.Close(kExitDevice);
     }
     if (int v = s.VersionCheck()) return s.Close(v);
-    if (opt.json) std::cout << InfoJson(d.State()).dump() << "\n";
+    if (opt.json) std::cout << InfoJson(d.State()).dump(-1, ' ', false, kJsonReplace) << "\n";
     return s.Close(kExitOk);
 }
 
@@ -749,5 +755,11 @@ int main(int argc, char** argv) {
         int code = app.exit(e);
         return code == 0 ? kExitOk : kExitUsage;
     }
-    return run ? run() : kExitUsage;
+    // Nothing a device or a file holds may end the tool without an exit status of its own.
+    try {
+        return run ? run() : kExitUsage;
+    } catch (const std::exception& e) {
+        std::cerr << "fenno-cli: " << e.what() << "\n";
+        return kExitDevice;
+    }
 }

@@ -6,12 +6,12 @@
 #include <CLI/CLI.hpp>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <optional>
 #include <pthread.h>
-#include <signal.h>
 #include <string>
 
 namespace {

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "app/app_settings.h"
-#include "app/main_window.h"
-#include "app/ribbon_bar.h"
 #include "app/application.h"
 #include "app/main_view.h"
+#include "app/main_window.h"
+#include "app/ribbon_bar.h"
 #include "protocol/bytes.h"
 #include "protocol/device.h"
 #include "protocol/param_table.h"

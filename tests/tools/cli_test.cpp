@@ -250,3 +250,22 @@ TEST_F(CliTest, ReadWritesTheDevicesImageAsAModeFile) {
 
 } // namespace
 } // namespace fenno
+
+namespace fenno {
+namespace {
+
+// A device's texts need not be UTF-8: the JSON still comes out, with the bytes replaced.
+TEST(CliDeviceTextTest, ModelNameInAnotherEncodingStillGivesJson) {
+    SimConfig config;
+    config.identity.model = "\xb7\xd2\xc5\xb5"; // GBK bytes
+    Sim gbk(config);
+    const ProcessResult r =
+        test::RunProgram(FENNO_CLI_PATH, {"--json", "info", "--tcp", gbk.Address()}, ".");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const json j = json::parse(r.out, nullptr, false);
+    ASSERT_FALSE(j.is_discarded()) << r.out;
+    EXPECT_FALSE(j.value("model", "").empty());
+}
+
+} // namespace
+} // namespace fenno
