@@ -129,7 +129,7 @@ QString KeyFiles::KeyDirectory() const {
                              : m_documentsDir;
     // Without a documents folder there is no sensible place; an empty path makes every file
     // operation fail instead of writing under the file-system root.
-    const QString dir = base.isEmpty() ? QString() : QDir::cleanPath(base + "/Fenno/Plug");
+    QString dir = base.isEmpty() ? QString() : QDir::cleanPath(base + "/Fenno/Plug");
     if (dir.isEmpty() || !QDir().mkpath(dir)) {
         if (m_onDirFailure) m_onDirFailure(QString::fromUtf8(kKeyDirFailedText));
     }
