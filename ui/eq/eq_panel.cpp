@@ -2,6 +2,7 @@
 
 #include "eq/eq_block.h"
 #include "eq/eq_format.h"
+#include "eq/eq_group.h"
 #include "eq/filter_kind.h"
 
 #include <QKeyEvent>
@@ -101,6 +102,7 @@ CEqPanel::CEqPanel(QWidget* parent) : QWidget(parent) {
     m_copyPasteMenu->addAction(QString())->setData(kCmdCopyEq);
     m_copyPasteMenu->addAction(QString())->setData(kCmdPasteEq);
     UpdateTexts();
+    UpdateMenuCaptions();
 }
 
 CEqPanel::~CEqPanel() = default;
@@ -211,6 +213,7 @@ void CEqPanel::SetBypassShown(bool shown) {
 void CEqPanel::SetLanguage(int language) {
     m_language = language;
     UpdateTexts();
+    UpdateMenuCaptions();
     update();
 }
 
@@ -245,13 +248,23 @@ void CEqPanel::Changed() {
 }
 
 void CEqPanel::UpdateTexts() {
-    setAccessibleName(Title());
+    const QString name = Title();
+    if (name != accessibleName()) setAccessibleName(name);
     QString desc = Tr(m_language, "均衡曲线: %1 段", "EQ graph: %1 bands").arg(BandCount());
     if (const EqBand* b = m_selected >= 0 ? Band(m_selected) : nullptr) {
+        // A group master reads as its list kind: its sections have no caption of their own.
+        int listKind = b->kind;
+        if (IsGroupMaster(*b)) {
+            const auto kindOf = [&](int k) {
+                const EqBand* f = Band(b->followers[k]);
+                return f ? f->kind : -1;
+            };
+            ClassifyGroup(b->kind, kindOf(0), kindOf(1), kindOf(2), listKind);
+        }
         desc += Tr(m_language, "; 选中第 %1 段 (%2, %3, %4, Q %5)",
                    "; selected band %1 (%2, %3, %4, Q %5)")
                     .arg(m_selected + 1)
-                    .arg(QString::fromUtf8(KindListCaption(b->kind, m_language)))
+                    .arg(QString::fromUtf8(KindListCaption(listKind, m_language)))
                     .arg(Q(FormatFrequency(b->frequency)))
                     .arg(Q(FormatGain(b->gain)))
                     .arg(Q(FormatQ(b->q)));
@@ -259,7 +272,9 @@ void CEqPanel::UpdateTexts() {
         desc += Tr(m_language, "; 未选中", "; no band selected");
     }
     setAccessibleDescription(desc);
+}
 
+void CEqPanel::UpdateMenuCaptions() {
     const QList<QAction*> kinds = m_kindMenu->actions();
     for (int k = 1; k <= 5; ++k)
         kinds[k - 1]->setText(QString::fromUtf8(KindMenuCaption(k, m_language)));

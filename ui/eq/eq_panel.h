@@ -126,6 +126,7 @@ class CEqPanel : public QWidget {
     void PlaceHandles();
     void Changed();
     void UpdateTexts();
+    void UpdateMenuCaptions();
     EqBand* MutableBand(int index);
 
     void PaintStatic(QPainter& p, const EqPlotGeometry& g) const;

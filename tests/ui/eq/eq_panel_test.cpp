@@ -460,6 +460,12 @@ TEST_F(EqPanelTest, AccessibleNameAndDescription) {
         << a->text(QAccessible::Description).toStdString();
     panel->SetBlock(kOutputBlock);
     EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("CH1 EQ"));
+    // A crossover master reads as the filter it forms.
+    panel->SetBandKind(9, kFilterLowPass);
+    panel->SetGroupCrossover(9, 3);
+    panel->SetSelectedBand(9);
+    EXPECT_TRUE(a->text(QAccessible::Description).contains("selected band 10 (LP,"))
+        << a->text(QAccessible::Description).toStdString();
 }
 
 // ---------------------------------------------------------------- painting
