@@ -8,6 +8,7 @@
 #include "protocol/channel_logic.h"
 
 #include <QObject>
+#include <QRgb>
 #include <QString>
 #include <functional>
 
@@ -37,6 +38,18 @@ class DeviceSignals : public QObject {
     void languageChanged(int language);
 };
 
+// What a window can know of the plug-job wait dialog: a job waiting for its dialog to open
+// (pending), the dialog on screen (running), and whether that dialog already finished and is
+// only waiting out its closing time (finishing). kind and the two arguments are the job's.
+struct WaitState {
+    bool pending = false;
+    bool running = false;
+    bool finishing = false;
+    int kind = 0;
+    int arg1 = 0;
+    int arg2 = 0;
+};
+
 // The shell services a page may ask for. Unset hooks do nothing (or answer "no").
 struct PageHooks {
     std::function<void(const QString& text, int ms)> showInfo;
@@ -50,6 +63,22 @@ struct PageHooks {
     std::function<bool(const LinkFlags&)> saveLinkFlags;
     // The output channel the Output category reopens on (application-wide).
     std::function<void(int channel)> outputChannelChanged;
+
+    // The wait dialog of plug jobs. runWaitJob sends the job's start request and opens the
+    // dialog after delayMs; the others act on the pending job or the running dialog.
+    std::function<void(const QString& text, int kind, int delayMs, int arg1, int arg2)> runWaitJob;
+    std::function<WaitState()> waitState;
+    std::function<void()> cancelPendingWait;
+    std::function<void(const QString& text)> replacePendingWaitText;
+    std::function<void(const QString& text)> setWaitText;
+    std::function<void(QRgb colour)> setWaitColour;
+    // 0 closes at once; otherwise the bar is filled and the dialog closes after ms.
+    std::function<void(int ms)> finishWait;
+    // The modal synchronisation dialog (Z-Wave read and reset jobs), and its end.
+    std::function<void(const QString& text)> runSyncDialog;
+    std::function<void()> endSyncDialog;
+    // The level-polling switch; returns what it was before.
+    std::function<bool(bool on)> setLevelPolling;
 };
 
 class PageContext {
