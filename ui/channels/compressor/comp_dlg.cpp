@@ -1,0 +1,269 @@
+#include "ui/channels/compressor/comp_dlg.h"
+
+#include "app/page/page_context.h"
+#include "protocol/channel_logic.h"
+#include "protocol/param_address.h"
+#include "protocol/param_store.h"
+#include "protocol/value_convert.h"
+#include "ui/channels/compressor/compress_panel.h"
+#include "ui/channels/delay/delay_page_button.h"
+#include "ui/channels/page_bar.h"
+#include "ui/controls/control_id.h"
+#include "ui/controls/image_slider.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace fenno {
+namespace {
+
+struct Caption {
+    const char* zh;
+    const char* en;
+    QString Text(int language) const { return QString::fromUtf8(language == 1 ? en : zh); }
+};
+
+constexpr Caption kChannelCaption{"选择通道", "Select CH"};
+constexpr Caption kSwitchCaption{"压限启用", "Comp ON"};
+constexpr Caption kGraphName{"压限曲线", "Compressor curve"};
+constexpr std::array<Caption, 4> kSliderCaptions{{
+    {"阀(阈)", "Threshold"},
+    {"衰减比例", "Ratio"},
+    {"启动时间", "Attack time"},
+    {"释放时间", "Release time"},
+}};
+
+const QColor kBackground(240, 250, 255);
+constexpr int kTrackImage = 324, kThumbImage = 320, kFocusedImage = 369, kDisabledImage = 325;
+
+constexpr std::array<SliderRange, 4> kRanges{kThresholdSlider, kRatioSlider, kAttackSlider,
+                                             kReleaseSlider};
+constexpr std::array<CompressorSlider, 4> kOrder{CompressorSlider::Threshold,
+                                                 CompressorSlider::Ratio, CompressorSlider::Attack,
+                                                 CompressorSlider::Release};
+// Where the sliders stand before anything is loaded.
+constexpr std::array<int, 4> kInitial{0, 10, 1, 100};
+
+QString ChannelName(int ch, int language) {
+    return (language == 1 ? QStringLiteral("CH %1") : QStringLiteral("通道%1")).arg(ch + 1);
+}
+
+QString ValueText(int which, int pos) {
+    switch (which) {
+    case 0:
+        return QString::fromStdString(FormatWholeDb(pos));
+    case 1:
+        return QString::fromStdString(FormatRatioTenths(pos));
+    default:
+        return QString::fromStdString(FormatWholeMs(pos));
+    }
+}
+
+} // namespace
+
+CCompDlg::CCompDlg(PageContext& context, QWidget* parent)
+    : CViewPage(parent), m_context(context), m_language(context.Language() == 1 ? 1 : 0) {
+    const int shown = context.OutputChannel();
+    m_channel = shown >= 0 && shown < kOutputChannels ? shown : 0;
+
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kBackground);
+    setPalette(pal);
+
+    m_bar = new COutputPageBar(kCompressorPage, this);
+    connect(m_bar, &COutputPageBar::ChannelRequested, this, [this](int ch) {
+        m_context.SetOutputChannel(ch);
+        m_context.OpenPage(kOutputPage);
+    });
+    connect(m_bar, &COutputPageBar::PageRequested, this,
+            [this](int page) { m_context.OpenPage(page); });
+
+    // Every control is a direct child of the page so that the caption walk reaches it.
+    m_channelCaption = new QLabel(this);
+    SetControlId(m_channelCaption, kChannelCaptionId);
+    m_channelList = new QComboBox(this);
+    SetControlId(m_channelList, kChannelListId);
+    m_channelCaption->setBuddy(m_channelList);
+    m_switch = new QCheckBox(this);
+    SetControlId(m_switch, kSwitchId);
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(10);
+    auto* channelRow = new QHBoxLayout;
+    channelRow->addWidget(m_channelCaption);
+    channelRow->addWidget(m_channelList);
+    channelRow->addStretch(1);
+    grid->addLayout(channelRow, 0, 0, 1, 3);
+    grid->addWidget(m_switch, 1, 0, 1, 3);
+    for (int i = 0; i < 4; ++i) {
+        const SliderRange& r = kRanges[size_t(i)];
+        m_captions[size_t(i)] = new QLabel(this);
+        SetControlId(m_captions[size_t(i)], kCaptionIds[size_t(i)]);
+        auto* s = new CXBmpSlider(kSliderIds[size_t(i)], this);
+        s->setImages(kTrackImage, kThumbImage, kFocusedImage, kDisabledImage);
+        s->setMargins(7, 7, 3, 2);
+        s->setBackgroundColour(kBackground);
+        s->setRange(r.min, r.max);
+        s->setPos(kInitial[size_t(i)]);
+        s->setMinimumWidth(180);
+        m_sliders[size_t(i)] = s;
+        m_captions[size_t(i)]->setBuddy(s);
+        auto* value = new QLabel(this);
+        SetControlId(value, kValueIds[size_t(i)]);
+        value->setMinimumWidth(56);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setFrameShape(QFrame::StyledPanel);
+        m_values[size_t(i)] = value;
+        grid->addWidget(m_captions[size_t(i)], i + 2, 0);
+        grid->addWidget(s, i + 2, 1);
+        grid->addWidget(value, i + 2, 2);
+        connect(s, &CXBmpSlider::positionChanged, this,
+                [this, i](int, int pos) { OnSlider(i, pos); });
+    }
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(6, 1);
+
+    m_graph = new CCompressPanelPlus(this);
+    SetControlId(m_graph, kGraphId);
+    m_graph->SetKnee(kKneeDb, kKneeSlope);
+
+    auto* body = new QHBoxLayout;
+    body->setSpacing(10);
+    body->addLayout(grid, 0);
+    body->addWidget(m_graph, 1);
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(6, 4, 6, 6);
+    page->setSpacing(6);
+    page->addWidget(m_bar);
+    page->addLayout(body, 1);
+
+    // The list is filled before it is connected: filling it is no channel change.
+    FillChannelList();
+    connect(m_channelList, &QComboBox::currentIndexChanged, this, &CCompDlg::SetChannel);
+    // toggled, not clicked: assistive tools toggle without a click.
+    connect(m_switch, &QCheckBox::toggled, this, &CCompDlg::OnSwitch);
+
+    ApplyTexts();
+    RefreshFromStore();
+}
+
+CCompDlg::~CCompDlg() = default;
+
+void CCompDlg::FillChannelList() {
+    const QSignalBlocker quiet(m_channelList);
+    if (m_channelList->count() != kOutputChannels) {
+        m_channelList->clear();
+        for (int ch = 0; ch < kOutputChannels; ++ch)
+            m_channelList->addItem(QString());
+    }
+    for (int ch = 0; ch < kOutputChannels; ++ch)
+        m_channelList->setItemText(ch, ChannelName(ch, m_language));
+    m_channelList->setCurrentIndex(m_channel);
+}
+
+void CCompDlg::ApplyLanguage(int language) {
+    m_language = language == 1 ? 1 : 0;
+    ApplyTexts();
+    RefreshFromStore();
+}
+
+void CCompDlg::ApplyTexts() {
+    const int lang = m_language;
+    FillChannelList();
+    m_channelCaption->setText(kChannelCaption.Text(lang));
+    m_switch->setText(kSwitchCaption.Text(lang));
+    for (int i = 0; i < 4; ++i)
+        m_captions[size_t(i)]->setText(kSliderCaptions[size_t(i)].Text(lang));
+    m_bar->ApplyLanguage(lang);
+
+    // The language table has the last word on the captions it knows.
+    m_context.ApplyCaptions(this, kCompressorPage);
+    CaptionDelayButton(m_bar, lang);
+
+    m_channelList->setAccessibleName(m_channelCaption->text());
+    for (int i = 0; i < 4; ++i)
+        m_sliders[size_t(i)]->setAccessibleName(m_captions[size_t(i)]->text());
+    m_graph->setAccessibleName(kGraphName.Text(lang));
+}
+
+std::vector<int> CCompDlg::LinkedChannels() const {
+    return MaskChannels(LinkSet(m_context.Store(), m_context.Links(), m_channel));
+}
+
+void CCompDlg::SetChannel(int ch) {
+    if (ch < 0 || ch >= kOutputChannels) return;
+    m_channel = ch;
+    m_context.SetOutputChannel(ch);
+    RefreshFromStore();
+}
+
+void CCompDlg::RefreshFromStore() {
+    {
+        const QSignalBlocker quiet(m_channelList);
+        m_channelList->setCurrentIndex(m_channel);
+    }
+    const ParamAddress sw = OutputChannelParams(m_channel).compressorSwitch;
+    const bool on = m_context.Store().Host(sw.module, sw.index) == 0;
+    {
+        const QSignalBlocker quiet(m_switch);
+        m_switch->setChecked(on);
+    }
+    m_graph->SetEnabledFlag(on);
+
+    // The shown channel's own values, so that the next move sends them and not stale ones.
+    const std::array<int, 4> pos = CompressorPositions(m_context.Store(), m_channel);
+    for (int i = 0; i < 4; ++i) {
+        m_sliders[size_t(i)]->setPos(pos[size_t(i)]);
+        ShowPosition(i, m_sliders[size_t(i)]->getPos());
+    }
+}
+
+void CCompDlg::ShowPosition(int which, int pos) {
+    m_values[size_t(which)]->setText(ValueText(which, pos));
+    if (which == 0) m_graph->SetThreshold(pos);
+    if (which == 1) m_graph->SetInverseRatio(1.0 / TenthsToRatio(pos));
+}
+
+void CCompDlg::OnSwitch(bool checked) {
+    for (int j : LinkedChannels()) {
+        const ParamAddress a = OutputChannelParams(j).compressorSwitch;
+        m_context.Cmd().SetParam(a.module, a.index, checked ? 0 : 1);
+    }
+    m_graph->SetEnabledFlag(checked);
+}
+
+void CCompDlg::OnSlider(int which, int pos) {
+    ShowPosition(which, pos);
+    const CompressorValues v =
+        CompressorForSend(m_context.Store(), m_channel, kOrder[size_t(which)], pos);
+    for (int j : LinkedChannels())
+        m_context.Cmd().SetChannelCompressor(j, v.threshold, v.ratio, v.attackMs, v.releaseMs);
+}
+
+// Wheel turns anywhere over the page move the focused slider by its own steps.
+void CCompDlg::wheelEvent(QWheelEvent* event) {
+    auto* focus = qobject_cast<CXBmpSlider*>(QApplication::focusWidget());
+    if (!focus || !isAncestorOf(focus) || m_forwardingWheel) {
+        CViewPage::wheelEvent(event);
+        return;
+    }
+    m_forwardingWheel = true;
+    const QPointF local = focus->mapFromGlobal(event->globalPosition());
+    QWheelEvent forwarded(local, event->globalPosition(), event->pixelDelta(), event->angleDelta(),
+                          event->buttons(), event->modifiers(), event->phase(), event->inverted());
+    QApplication::sendEvent(focus, &forwarded);
+    m_forwardingWheel = false;
+    event->accept();
+}
+
+} // namespace fenno
