@@ -15,6 +15,7 @@
 #include "protocol/device.h"
 #include "protocol/home_control.h"
 #include "protocol/model_rules.h"
+#include "ui/channels/output_page.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -128,7 +129,9 @@ void CVelkorv13View::OnHotplugReadable() {
 // ---- pages ----
 
 // The editor pages built into the program, by template id.
-void CVelkorv13View::RegisterEditorPages() {}
+void CVelkorv13View::RegisterEditorPages() {
+    RegisterPage(kOutputPage, [](QWidget* p, PageContext& c) { return new CDialogOutput(c, p); });
+}
 
 std::vector<int> CVelkorv13View::RegisteredPages() const {
     std::vector<int> ids;

@@ -1,0 +1,621 @@
+#include "ui/channels/output_page.h"
+
+#include "app/page/page_context.h"
+#include "protocol/param_store.h"
+#include "protocol/value_convert.h"
+#include "ui/channels/page_bar.h"
+#include "ui/controls/control_id.h"
+#include "ui/controls/image_slider.h"
+#include "ui/eq/eq_editor_group.h"
+#include "ui/eq/eq_panel.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <cmath>
+
+namespace fenno {
+namespace {
+
+// Bilingual captions built in, so that no control is nameless when a table lacks a key.
+struct Caption {
+    const char* zh;
+    const char* en;
+    QString Text(int language) const { return QString::fromUtf8(language == 1 ? en : zh); }
+};
+
+constexpr std::array<Caption, 4> kLevelCaptions{{
+    {"直达声音量", "Direct"},
+    {"混响音量", "Reverb"},
+    {"回声音量", "Echo"},
+    {"音乐音量", "Music"},
+}};
+constexpr std::array<Caption, 4> kCompressorCaptions{{
+    {"阀(阈)", "Threshold"},
+    {"衰减比例", "Decay ratio"},
+    {"启动时间", "Attack time"},
+    {"释放时间", "Release time"},
+}};
+constexpr std::array<Caption, 3> kLinkCaptions{{
+    {"前置左右齐调", "FL+FR Linked"},
+    {"侧环绕左右齐调", "SL+SR Linked"},
+    {"后环绕左右齐调", "SBL+SBR Linked"},
+}};
+constexpr std::array<Caption, 2> kDelayModeCaptions{{
+    {"高频延时", "H.Freq Delay"},
+    {"通道延时", "Channel delay"},
+}};
+constexpr Caption kMute{"静音", "Mute"};
+constexpr Caption kPhase{"相位180°", "Phase 180°"};
+constexpr Caption kDelaySwitch{"延时开关", "Delay Switch"};
+constexpr Caption kCompressorSwitch{"压限启用", "Compressor Switch"};
+constexpr Caption kSplit{"分频点", "Split"};
+constexpr Caption kDelayTime{"延时时间", "Delay time"};
+constexpr Caption kLevelGroup{"输出音量", "Output levels"};
+constexpr Caption kChannelGroup{"输出通道", "Output channels"};
+constexpr Caption kDelayGroup{"延时", "Delay"};
+constexpr Caption kCompressorGroup{"压限", "Compressor"};
+constexpr Caption kRole{"角色", "role"};
+constexpr Caption kResetInfo{"正在复位均衡...", "Reset EQ..."};
+constexpr Caption kSetSame{"参数不一致，同步参数吗？", "Set same?"};
+
+const QColor kBackground(240, 250, 255);
+
+// The horizontal slider artwork of this page.
+constexpr int kTrackImage = 324, kThumbImage = 320, kFocusedImage = 369, kDisabledImage = 325;
+
+constexpr std::array<SliderRange, 4> kCompressorRanges{kThresholdSlider, kRatioSlider,
+                                                       kAttackSlider, kReleaseSlider};
+constexpr std::array<CompressorSlider, 4> kCompressorOrder{
+    CompressorSlider::Threshold, CompressorSlider::Ratio, CompressorSlider::Attack,
+    CompressorSlider::Release};
+
+QString ChannelName(int ch, int language) {
+    return (language == 1 ? QStringLiteral("CH %1") : QStringLiteral("通道%1")).arg(ch + 1);
+}
+
+ParamAddress LevelAddress(int ch, int which) {
+    const OutputChannelAddresses a = OutputChannelParams(ch);
+    const std::array<ParamAddress, 4> levels{a.directLevel, a.reverbLevel, a.echoLevel,
+                                             a.musicLevel};
+    return levels[which];
+}
+
+int SplitHz(int row) {
+    return 500 + 100 * row;
+}
+
+QString CompressorText(int which, int pos) {
+    switch (which) {
+    case 0:
+        return QString::fromStdString(FormatWholeDb(pos));
+    case 1:
+        return QString::fromStdString(FormatRatioTenths(pos));
+    default:
+        return QString::fromStdString(FormatWholeMs(pos));
+    }
+}
+
+void SetCheckedQuietly(QAbstractButton* box, bool checked) {
+    const QSignalBlocker quiet(box);
+    box->setChecked(checked);
+}
+
+QLabel* ValueLabel(int id, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    SetControlId(label, id);
+    label->setMinimumWidth(52);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+QLabel* CaptionLabel(int id, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    if (id >= 0) SetControlId(label, id);
+    return label;
+}
+
+// A group whose controls the caption table reaches as if they were the page's own.
+QGroupBox* MakeGroup(QWidget* parent) {
+    auto* group = new QGroupBox(parent);
+    group->setProperty("captionPassThrough", true);
+    return group;
+}
+
+} // namespace
+
+CDialogOutput::CDialogOutput(PageContext& context, QWidget* parent)
+    : CViewPage(parent), m_context(context), m_channel(context.OutputChannel()),
+      m_language(context.Language()) {
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kBackground);
+    setPalette(pal);
+
+    m_bar = new COutputPageBar(kOutputPage, this);
+    connect(m_bar, &COutputPageBar::ChannelRequested, this, &CDialogOutput::SetChannel);
+    connect(m_bar, &COutputPageBar::PageRequested, this,
+            [this](int page) { m_context.OpenPage(page); });
+
+    m_title = new QLabel(this);
+    QFont titleFont = m_title->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    m_title->setFont(titleFont);
+
+    m_eq = new CEqEditorGroup(m_context.Cmd(), m_context.Store(),
+                              EqEditorOptions{.crossoverSelector = true, .listRows = 10}, this);
+    m_eq->SetTargets([this](int) {
+        std::vector<int> blocks;
+        for (int j : LinkedChannels())
+            blocks.push_back(j + 7);
+        return blocks;
+    });
+    m_eq->SetClipboard([this] { return m_context.CopiedEqBlock(); },
+                       [this](int block) { m_context.SetCopiedEqBlock(block); });
+
+    QWidget* levels = BuildLevels();
+    QWidget* channels = BuildChannels();
+    QWidget* delay = BuildDelay();
+    QWidget* compressor = BuildCompressor();
+
+    auto* left = new QVBoxLayout;
+    left->setSpacing(4);
+    left->addWidget(levels);
+    left->addWidget(delay);
+    left->addWidget(compressor);
+    left->addStretch(1);
+
+    auto* right = new QVBoxLayout;
+    right->setSpacing(4);
+    right->addWidget(channels);
+    right->addWidget(m_eq, 1);
+
+    auto* body = new QHBoxLayout;
+    body->setSpacing(6);
+    body->addLayout(left);
+    body->addLayout(right, 1);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_title);
+    top->addWidget(m_bar, 1);
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(6, 4, 6, 6);
+    page->setSpacing(4);
+    page->addLayout(top);
+    page->addLayout(body, 1);
+
+    ApplyTexts();
+    RefreshFromStore();
+}
+
+CDialogOutput::~CDialogOutput() = default;
+
+CXBmpSlider* CDialogOutput::MakeSlider(int id, int min, int max, QWidget* parent) {
+    auto* s = new CXBmpSlider(id, parent);
+    s->setImages(kTrackImage, kThumbImage, kFocusedImage, kDisabledImage);
+    s->setMargins(7, 7, 3, 2);
+    s->setBackgroundColour(kBackground);
+    s->setRange(min, max);
+    s->setMinimumWidth(150);
+    return s;
+}
+
+QWidget* CDialogOutput::BuildLevels() {
+    m_levelGroup = MakeGroup(this);
+    auto* grid = new QGridLayout(m_levelGroup);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setVerticalSpacing(2);
+    for (int i = 0; i < 4; ++i) {
+        m_levelCaptions[i] = CaptionLabel(kLevelCaptionIds[i], m_levelGroup);
+        m_levels[i] =
+            MakeSlider(kLevelSliderIds[i], kLevelSlider.min, kLevelSlider.max, m_levelGroup);
+        m_levelValues[i] = ValueLabel(kLevelValueIds[i], m_levelGroup);
+        grid->addWidget(m_levelCaptions[i], i, 0);
+        grid->addWidget(m_levels[i], i, 1);
+        grid->addWidget(m_levelValues[i], i, 2);
+        connect(m_levels[i], &CXBmpSlider::positionChanged, this,
+                [this, i](int, int pos) { OnLevel(i, pos); });
+    }
+    grid->setColumnStretch(1, 1);
+    return m_levelGroup;
+}
+
+QWidget* CDialogOutput::BuildChannels() {
+    m_channelGroup = MakeGroup(this);
+    auto* grid = new QGridLayout(m_channelGroup);
+    grid->setContentsMargins(6, 2, 6, 4);
+    grid->setVerticalSpacing(1);
+    grid->setHorizontalSpacing(6);
+    for (int ch = 0; ch < kOutputChannels; ++ch) {
+        m_channelHeads[ch] = new QLabel(m_channelGroup);
+        m_channelHeads[ch]->setAlignment(Qt::AlignCenter);
+        m_mutes[ch] = new QCheckBox(m_channelGroup);
+        SetControlId(m_mutes[ch], kMuteIds[ch]);
+        m_phases[ch] = new QCheckBox(m_channelGroup);
+        SetControlId(m_phases[ch], kPhaseIds[ch]);
+        m_roles[ch] = new QComboBox(m_channelGroup);
+        SetControlId(m_roles[ch], kRoleIds[ch]);
+        for (int r = 0; r < kSpeakerRoleCount; ++r)
+            m_roles[ch]->addItem(QString());
+        m_roles[ch]->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        grid->addWidget(m_channelHeads[ch], 0, ch);
+        grid->addWidget(m_mutes[ch], 1, ch);
+        grid->addWidget(m_phases[ch], 2, ch);
+        grid->addWidget(m_roles[ch], 3, ch);
+        // toggled, not clicked: assistive tools toggle without a click.
+        connect(m_mutes[ch], &QCheckBox::toggled, this, [this, ch](bool on) { OnMute(ch, on); });
+        connect(m_phases[ch], &QCheckBox::toggled, this, [this, ch](bool on) { OnPhase(ch, on); });
+        connect(m_roles[ch], &QComboBox::currentIndexChanged, this,
+                [this, ch](int index) { OnRole(ch, index); });
+    }
+    auto* links = new QHBoxLayout;
+    for (int p = 0; p < kLinkPairCount; ++p) {
+        m_links[p] = new QCheckBox(m_channelGroup);
+        SetControlId(m_links[p], kLinkIds[p]);
+        links->addWidget(m_links[p]);
+        connect(m_links[p], &QCheckBox::toggled, this, [this, p](bool on) { OnLink(p, on); });
+    }
+    links->addStretch(1);
+    grid->addLayout(links, 4, 0, 1, kOutputChannels);
+    return m_channelGroup;
+}
+
+QWidget* CDialogOutput::BuildDelay() {
+    m_delayGroup = MakeGroup(this);
+    auto* grid = new QGridLayout(m_delayGroup);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setVerticalSpacing(2);
+
+    m_delaySwitch = new QCheckBox(m_delayGroup);
+    SetControlId(m_delaySwitch, kDelaySwitchId);
+    m_delayModeGroup = new QButtonGroup(m_delayGroup);
+    auto* modes = new QHBoxLayout;
+    modes->addWidget(m_delaySwitch);
+    for (int mode = 0; mode < 2; ++mode) {
+        m_delayModes[mode] = new QRadioButton(m_delayGroup);
+        SetControlId(m_delayModes[mode], mode == 0 ? kHighFreqDelayId : kChannelDelayId);
+        m_delayModeGroup->addButton(m_delayModes[mode], mode);
+        modes->addWidget(m_delayModes[mode]);
+    }
+    modes->addStretch(1);
+    grid->addLayout(modes, 0, 0, 1, 3);
+
+    m_splitCaption = CaptionLabel(-1, m_delayGroup);
+    m_split = MakeSlider(kSplitSliderId, kSplitSlider.min, kSplitSlider.max, m_delayGroup);
+    m_splitValue = ValueLabel(kSplitValueId, m_delayGroup);
+    m_delayCaption = CaptionLabel(-1, m_delayGroup);
+    m_delay = MakeSlider(kDelaySliderId, kDelaySlider.min, kDelaySlider.max, m_delayGroup);
+    m_delayValue = ValueLabel(kDelayValueId, m_delayGroup);
+    grid->addWidget(m_splitCaption, 1, 0);
+    grid->addWidget(m_split, 1, 1);
+    grid->addWidget(m_splitValue, 1, 2);
+    grid->addWidget(m_delayCaption, 2, 0);
+    grid->addWidget(m_delay, 2, 1);
+    grid->addWidget(m_delayValue, 2, 2);
+    grid->setColumnStretch(1, 1);
+
+    connect(m_delaySwitch, &QCheckBox::toggled, this, &CDialogOutput::OnDelaySwitch);
+    // The buttons' own signals: the group's would slip past the blockers of a refresh.
+    for (int mode = 0; mode < 2; ++mode)
+        connect(m_delayModes[mode], &QRadioButton::toggled, this, [this, mode](bool on) {
+            if (on) OnDelayMode(mode);
+        });
+    connect(m_split, &CXBmpSlider::positionChanged, this, [this](int, int pos) { OnSplit(pos); });
+    connect(m_delay, &CXBmpSlider::positionChanged, this,
+            [this](int, int pos) { OnDelayTime(pos); });
+    return m_delayGroup;
+}
+
+QWidget* CDialogOutput::BuildCompressor() {
+    m_compGroup = MakeGroup(this);
+    auto* grid = new QGridLayout(m_compGroup);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setVerticalSpacing(2);
+    m_compSwitch = new QCheckBox(m_compGroup);
+    SetControlId(m_compSwitch, kCompressorSwitchId);
+    grid->addWidget(m_compSwitch, 0, 0, 1, 3, Qt::AlignLeft);
+    // Where the sliders stand before the first refresh.
+    constexpr std::array<int, 4> kInitial{0, 10, 1, 100};
+    for (int i = 0; i < 4; ++i) {
+        const SliderRange& r = kCompressorRanges[i];
+        m_compCaptions[i] = CaptionLabel(kCompressorCaptionIds[i], m_compGroup);
+        m_comp[i] = MakeSlider(kCompressorSliderIds[i], r.min, r.max, m_compGroup);
+        m_comp[i]->setPos(kInitial[i]);
+        m_compValues[i] = ValueLabel(kCompressorValueIds[i], m_compGroup);
+        grid->addWidget(m_compCaptions[i], i + 1, 0);
+        grid->addWidget(m_comp[i], i + 1, 1);
+        grid->addWidget(m_compValues[i], i + 1, 2);
+        connect(m_comp[i], &CXBmpSlider::positionChanged, this,
+                [this, i](int, int pos) { OnCompressor(i, pos); });
+    }
+    grid->setColumnStretch(1, 1);
+    connect(m_compSwitch, &QCheckBox::toggled, this, &CDialogOutput::OnCompressorSwitch);
+    return m_compGroup;
+}
+
+// ---- language ----
+
+void CDialogOutput::ApplyLanguage(int language) {
+    m_language = language == 1 ? 1 : 0;
+    ApplyTexts();
+    RefreshFromStore();
+}
+
+void CDialogOutput::ApplyTexts() {
+    const int lang = m_language;
+    m_levelGroup->setTitle(kLevelGroup.Text(lang));
+    m_channelGroup->setTitle(kChannelGroup.Text(lang));
+    m_delayGroup->setTitle(kDelayGroup.Text(lang));
+    m_compGroup->setTitle(kCompressorGroup.Text(lang));
+    for (int i = 0; i < 4; ++i) {
+        m_levelCaptions[i]->setText(kLevelCaptions[i].Text(lang));
+        m_compCaptions[i]->setText(kCompressorCaptions[i].Text(lang));
+    }
+    for (int ch = 0; ch < kOutputChannels; ++ch) {
+        m_channelHeads[ch]->setText(ChannelName(ch, lang));
+        m_mutes[ch]->setText(kMute.Text(lang));
+        m_phases[ch]->setText(kPhase.Text(lang));
+    }
+    for (int p = 0; p < kLinkPairCount; ++p)
+        m_links[p]->setText(kLinkCaptions[p].Text(lang));
+    m_delaySwitch->setText(kDelaySwitch.Text(lang));
+    for (int mode = 0; mode < 2; ++mode)
+        m_delayModes[mode]->setText(kDelayModeCaptions[mode].Text(lang));
+    m_splitCaption->setText(kSplit.Text(lang));
+    m_delayCaption->setText(kDelayTime.Text(lang));
+    m_compSwitch->setText(kCompressorSwitch.Text(lang));
+
+    // The language table has the last word on every caption it knows.
+    m_context.ApplyCaptions(this, kOutputPage);
+
+    // Names for assistive tools follow the captions shown; the eight boxes of a kind also say
+    // which channel they belong to.
+    for (int i = 0; i < 4; ++i) {
+        m_levels[i]->setAccessibleName(m_levelCaptions[i]->text());
+        m_compCaptions[i]->setBuddy(m_comp[i]);
+        m_comp[i]->setAccessibleName(m_compCaptions[i]->text());
+    }
+    m_split->setAccessibleName(m_splitCaption->text());
+    m_delay->setAccessibleName(m_delayCaption->text());
+    for (int ch = 0; ch < kOutputChannels; ++ch) {
+        const QString name = ChannelName(ch, lang);
+        m_mutes[ch]->setAccessibleName(name + QLatin1Char(' ') + m_mutes[ch]->text());
+        m_phases[ch]->setAccessibleName(name + QLatin1Char(' ') + m_phases[ch]->text());
+        m_roles[ch]->setAccessibleName(name + QLatin1Char(' ') + kRole.Text(lang));
+        const QSignalBlocker quiet(m_roles[ch]);
+        for (int r = 0; r < kSpeakerRoleCount; ++r) {
+            const std::string_view role = RoleName(r, lang);
+            m_roles[ch]->setItemText(r, QString::fromUtf8(role.data(), qsizetype(role.size())));
+        }
+    }
+    m_bar->ApplyLanguage(lang);
+    m_eq->ApplyLanguage(lang);
+}
+
+// ---- refresh ----
+
+double CDialogOutput::Host(ParamAddress a) const {
+    return m_context.Store().Host(a.module, a.index);
+}
+
+std::vector<int> CDialogOutput::LinkedChannels() const {
+    return MaskChannels(LinkSet(m_context.Store(), m_context.Links(), m_channel));
+}
+
+void CDialogOutput::RefreshFromStore() {
+    const int k = m_channel;
+    const OutputChannelAddresses a = OutputChannelParams(k);
+    m_title->setText(ChannelName(k, m_language));
+
+    for (int i = 0; i < 4; ++i) {
+        const int pos = ToSlider(Host(LevelAddress(k, i)), kLevelSlider);
+        m_levels[i]->setPos(pos);
+        m_levelValues[i]->setText(QString::fromStdString(FormatPercent(pos)));
+    }
+
+    ReloadEq();
+    m_bar->SetPressedChannel(k);
+
+    for (int ch = 0; ch < kOutputChannels; ++ch) {
+        const OutputChannelAddresses c = OutputChannelParams(ch);
+        SetCheckedQuietly(m_mutes[ch], Host(c.mute) == 0);
+        SetCheckedQuietly(m_phases[ch], Host(c.phase) < 0);
+    }
+    for (int ch = 0; ch < kOutputChannels; ++ch) {
+        const QSignalBlocker quiet(m_roles[ch]);
+        // A role the selector does not have shows no selection.
+        m_roles[ch]->setCurrentIndex(RoleSelectorIndex(ChannelRole(m_context.Store(), ch)));
+    }
+    for (int p = 0; p < kLinkPairCount; ++p)
+        SetCheckedQuietly(m_links[p], m_context.Links()[p] != 0);
+
+    SetCheckedQuietly(m_compSwitch, Host(a.compressorSwitch) == 0);
+    const std::array<int, 4> comp = CompressorPositions(m_context.Store(), k);
+    for (int i = 0; i < 4; ++i) {
+        m_comp[i]->setPos(comp[i]);
+        m_compValues[i]->setText(CompressorText(i, m_comp[i]->getPos()));
+    }
+
+    RefreshDelay();
+}
+
+void CDialogOutput::ReloadEq() {
+    m_eq->SetBlock(m_channel + 7);
+    m_eq->SetBypassShown(EqBypass());
+}
+
+void CDialogOutput::RefreshDelay() {
+    const OutputChannelAddresses a = OutputChannelParams(m_channel);
+    const int row = m_context.Cmd().FindDelaySplitRow(m_channel);
+    m_split->setPos(row);
+    m_splitValue->setText(QString::fromStdString(FormatHz(SplitHz(m_split->getPos()))));
+    m_delay->setPos(DelayToTenths(Host(a.delayTime)));
+    m_delayValue->setText(QString::fromStdString(FormatDelayTenths(m_delay->getPos())));
+    SetCheckedQuietly(m_delaySwitch, Host(a.delaySwitch) == 0);
+    const int mode = m_context.Store().delayMode[size_t(m_channel)] ? 1 : 0;
+    SetCheckedQuietly(m_delayModes[mode], true);
+    UpdateDelayEnabling();
+}
+
+void CDialogOutput::UpdateDelayEnabling() {
+    const bool on = m_delaySwitch->isChecked();
+    const bool highFreq = m_delayModes[0]->isChecked();
+    for (QRadioButton* r : m_delayModes)
+        r->setEnabled(on);
+    m_split->setSliderEnabled(on && highFreq);
+    m_splitValue->setEnabled(on && highFreq);
+    m_delayValue->setEnabled(on);
+}
+
+void CDialogOutput::SetChannel(int ch) {
+    if (ch < 0 || ch >= kOutputChannels) return;
+    m_channel = ch;
+    m_context.SetOutputChannel(ch);
+    ApplyTexts();
+    RefreshFromStore();
+}
+
+// ---- EQ commands from the main window ----
+
+bool CDialogOutput::EqBypass() const {
+    return Host(OutputChannelParams(m_channel).eqBypass) != 0;
+}
+
+void CDialogOutput::ToggleEqBypass() {
+    const int flag = EqBypass() ? 0 : 1;
+    for (int j : LinkedChannels())
+        m_context.Cmd().SetParam(OutputChannelParams(j).eqBypass.module,
+                                 OutputChannelParams(j).eqBypass.index, flag);
+    m_eq->SetBypassShown(EqBypass());
+}
+
+void CDialogOutput::ResetEq() {
+    const std::vector<int> channels = LinkedChannels();
+    m_context.ShowInfo(kResetInfo.Text(m_language), kInfoMsPerChannel * int(channels.size()));
+    // A SUB channel's reset keeps a low-pass crossover instead of flat bands.
+    for (int j : channels) {
+        if (ChannelRole(m_context.Store(), j) == kRoleSub)
+            m_context.Cmd().ResetSubEqBlock(j + 7);
+        else
+            m_context.Cmd().ResetEqBlock(j + 7);
+    }
+    ReloadEq();
+}
+
+// ---- handlers ----
+
+void CDialogOutput::OnLevel(int which, int pos) {
+    m_levelValues[which]->setText(QString::fromStdString(FormatPercent(pos)));
+    for (int j : LinkedChannels()) {
+        const ParamAddress a = LevelAddress(j, which);
+        m_context.Cmd().SetParam(a.module, a.index, pos);
+    }
+}
+
+void CDialogOutput::OnMute(int ch, bool checked) {
+    const ParamAddress a = OutputChannelParams(ch).mute;
+    m_context.Cmd().SetParam(a.module, a.index, checked ? 0 : 100);
+}
+
+void CDialogOutput::OnPhase(int ch, bool checked) {
+    const ParamAddress a = OutputChannelParams(ch).phase;
+    m_context.Cmd().SetParam(a.module, a.index, checked ? -100 : 100);
+}
+
+void CDialogOutput::OnRole(int ch, int index) {
+    if (index < 0 || index >= kSpeakerRoleCount) return;
+    const ParamAddress a = OutputChannelParams(ch).role;
+    m_context.Cmd().SetParam(a.module, a.index, index);
+    SetChannel(ch);
+}
+
+void CDialogOutput::OnLink(int pair, bool checked) {
+    if (checked) {
+        const std::vector<int> group = LinkGroup(m_context.Store(), pair);
+        const std::vector<int> differing = DifferingMembers(m_context.Store(), group);
+        if (!differing.empty()) {
+            if (m_context.Ask(QString(), kSetSame.Text(m_language))) {
+                for (int d : differing)
+                    CopyChannel(m_context.Cmd(), m_context.Store(), group.front(), d);
+            } else {
+                SetCheckedQuietly(m_links[pair], false);
+            }
+        }
+    }
+    LinkFlags flags{};
+    for (int p = 0; p < kLinkPairCount; ++p)
+        flags[p] = m_links[p]->isChecked() ? 1 : 0;
+    m_context.SetLinks(flags);
+    RefreshFromStore();
+}
+
+void CDialogOutput::OnDelaySwitch(bool checked) {
+    const ParamAddress a = OutputChannelParams(m_channel).delaySwitch;
+    m_context.Cmd().SetParam(a.module, a.index, checked ? 0 : 1);
+    UpdateDelayEnabling();
+}
+
+void CDialogOutput::OnDelayMode(int mode) {
+    // Each channel keeps its own split row; the mode change rewrites its two split filters.
+    for (int j : LinkedChannels())
+        m_context.Cmd().SetDelayMode(j, mode);
+    UpdateDelayEnabling();
+}
+
+void CDialogOutput::OnSplit(int pos) {
+    m_splitValue->setText(QString::fromStdString(FormatHz(SplitHz(pos))));
+    m_context.Cmd().SetDelaySplit(m_channel, pos);
+}
+
+void CDialogOutput::OnDelayTime(int pos) {
+    m_delayValue->setText(QString::fromStdString(FormatDelayTenths(pos)));
+    const ParamAddress a = OutputChannelParams(m_channel).delayTime;
+    const float ms = TenthsToDelay(pos);
+    if (float(Host(a)) != ms) m_context.Cmd().SetParam(a.module, a.index, ms);
+}
+
+void CDialogOutput::OnCompressorSwitch(bool checked) {
+    for (int j : LinkedChannels()) {
+        const ParamAddress a = OutputChannelParams(j).compressorSwitch;
+        m_context.Cmd().SetParam(a.module, a.index, checked ? 0 : 1);
+    }
+}
+
+void CDialogOutput::OnCompressor(int which, int pos) {
+    m_compValues[which]->setText(CompressorText(which, pos));
+    const CompressorValues v =
+        CompressorForSend(m_context.Store(), m_channel, kCompressorOrder[which], pos);
+    for (int j : LinkedChannels())
+        m_context.Cmd().SetChannelCompressor(j, v.threshold, v.ratio, v.attackMs, v.releaseMs);
+}
+
+// Wheel turns anywhere over the page move the focused graph or slider by its own steps.
+void CDialogOutput::wheelEvent(QWheelEvent* event) {
+    QWidget* focus = QApplication::focusWidget();
+    const bool target = focus && isAncestorOf(focus) &&
+                        (qobject_cast<CXBmpSlider*>(focus) || qobject_cast<CEqPanel*>(focus));
+    if (!target || m_forwardingWheel) {
+        CViewPage::wheelEvent(event);
+        return;
+    }
+    m_forwardingWheel = true;
+    const QPointF local = focus->mapFromGlobal(event->globalPosition());
+    QWheelEvent forwarded(local, event->globalPosition(), event->pixelDelta(), event->angleDelta(),
+                          event->buttons(), event->modifiers(), event->phase(), event->inverted());
+    QApplication::sendEvent(focus, &forwarded);
+    m_forwardingWheel = false;
+    event->accept();
+}
+
+} // namespace fenno
