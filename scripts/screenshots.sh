@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Renders the main window on the built-in simulator, in Chinese and English, without a display,
-# to docs/screenshots/main_zh.png and main_en.png.
+# Renders the main window, the editor pages and the tool windows on the built-in simulator, in
+# Chinese and English, without a display,
+# to docs/screenshots/ (main_zh.png, output_en.png, adv_eq_zh.png, …).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build/default}

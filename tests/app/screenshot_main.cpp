@@ -1,5 +1,6 @@
-// Renders the main window on the built-in simulator to PNG files, for the README.
-// Usage: app_screenshot OUTDIR   (writes main_zh.png and main_en.png)
+// Renders the main window, every editor page and every tool window on the built-in simulator to
+// PNG files, for the README.
+// Usage: app_screenshot OUTDIR   (writes main_zh.png, main_en.png, <page>_zh.png, <tool>_en.png…)
 #include "app/about_dialog.h"
 #include "app/application.h"
 #include "app/info_box.h"
@@ -13,10 +14,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QStandardPaths>
 #include <QThread>
 #include <cstdio>
+#include <map>
 
 namespace {
 using namespace fenno;
@@ -28,6 +31,18 @@ void Spin(int ms) {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
     }
+}
+
+// File names of the pages and tool windows by template id.
+QString ShotName(int templateId) {
+    static const std::map<int, const char*> kNames{
+        {313, "music"},  {333, "delay"},        {334, "surround"}, {346, "compressor"},
+        {385, "output"}, {421, "efx"},          {522, "record"},   {335, "machine_settings"},
+        {372, "remote"}, {373, "remote_learn"}, {410, "auto_sub"}, {479, "smart_plug"},
+        {512, "input"},  {515, "features"},     {542, "adv_eq"},   {543, "input_set"},
+    };
+    const auto n = kNames.find(templateId);
+    return n != kNames.end() ? QString::fromLatin1(n->second) : QString::number(templateId);
 }
 
 bool Render(int language, const QString& path) {
@@ -46,6 +61,24 @@ bool Render(int language, const QString& path) {
     Spin(600);
     QPixmap shot = app.Frame()->grab();
     if (!shot.save(path)) return false;
+
+    // Every page in the page area, in the main window as a user sees it, then every tool window.
+    const QString dir = QFileInfo(path).absolutePath();
+    const QString suffix = language == 1 ? QStringLiteral("_en.png") : QStringLiteral("_zh.png");
+    for (int page : app.View()->RegisteredPages()) {
+        app.View()->ShowPage(page);
+        Spin(300);
+        if (!app.Frame()->grab().save(QDir(dir).filePath(ShotName(page) + suffix))) return false;
+    }
+    for (int tool : app.Tools().Registered()) {
+        if (tool == 521) continue; // the network dialog is among the dialogs below
+        QWidget* w = app.View()->OpenTool(tool);
+        if (!w) continue;
+        Spin(300);
+        const bool saved = w->grab().save(QDir(dir).filePath(ShotName(tool) + suffix));
+        w->hide();
+        if (!saved) return false;
+    }
     if (!qEnvironmentVariableIsSet("FENNO_SHOT_DIALOGS")) return true;
 
     // The shell's dialogs, for looking at them; not part of the README.
