@@ -103,7 +103,7 @@ CCompDlg::CCompDlg(PageContext& context, QWidget* parent)
     channelRow->addWidget(m_channelList);
     channelRow->addStretch(1);
     grid->addLayout(channelRow, 0, 0, 1, 3);
-    grid->addWidget(m_switch, 1, 0, 1, 3);
+    grid->addWidget(m_switch, 1, 0, 1, 3, Qt::AlignLeft);
     for (int i = 0; i < 4; ++i) {
         const SliderRange& r = kRanges[size_t(i)];
         m_captions[size_t(i)] = new QLabel(this);
