@@ -3,6 +3,8 @@
 #pragma once
 
 #include "app/page/page_context.h"
+#include "home/key_file_xml.h"
+#include "protocol/zwave_frame.h"
 
 #include <QRgb>
 #include <QString>
@@ -17,10 +19,6 @@ inline constexpr QRgb kWaitBadColour = 0xFFFF0000;     // RGB(255,0,0)
 inline constexpr int kInfoMs = 1100;
 inline constexpr int kCloseAfterMs = 1000;
 
-// Callback ids of a send-data answer: ordinary switching, and key requests (values 128..254).
-inline constexpr int kCallbackSwitch = 0x43;
-inline constexpr int kCallbackKey = 0x44;
-
 // Channel 0x04 values an infrared plug reports about a key request.
 enum PlugKeyReport : int {
     kReportReady = 2,
@@ -31,7 +29,6 @@ enum PlugKeyReport : int {
     kReportSendFailed = 7,
 };
 
-inline constexpr int kKeySlotCount = 32;
 inline constexpr int kLearnKeyBase = 192; // 192 + k learns slot k
 inline constexpr int kSendKeyBase = 128;  // 128 + k sends slot k
 

@@ -1,0 +1,178 @@
+// CDialogHomeTheater: the smart-plug window — plug list, add and remove flows through the wait
+// dialog, reset, power scenes, help; with the plug editor, switch and dimmer windows.
+#pragma once
+
+#include "app/page/page.h"
+#include "home/windows/zwave_event_logic.h"
+#include "protocol/plug_record.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QSlider;
+
+namespace fenno {
+
+class Device;
+class KeyFiles;
+class PageContext;
+
+// The type's icon; any byte that is not a known type gets the unknown icon.
+QIcon PlugTypeIcon(int type);
+// prefix + the smallest i in 1..254 that no name equals; 254 when every one is taken.
+QString DefaultPlugName(const QString& prefix, const QStringList& names);
+// The level text of a dimmer: 关, 最大 or p%.
+QString DimmerLevelText(int level);
+// An upper bound for a scene run: its delays, and the module's per-step poll limit.
+int SceneRunBoundMs(const SceneRecord& scene);
+
+class CDlgZwaveEdit : public QDialog {
+    Q_OBJECT
+  public:
+    static constexpr int kTemplateId = 480;
+    static constexpr int kMaxNameChars = 12;
+    // node 0 adds a plug.
+    CDlgZwaveEdit(int node, const PlugRecord& record, const QStringList& names, int language,
+                  QWidget* parent);
+    int Node() const { return m_node; }
+    QComboBox* TypeBox() const { return m_type; }
+    QLineEdit* NameBox() const { return m_name; }
+    QPushButton* OkButton() const { return m_ok; }
+    // The record the OK button builds: type entry + 1, the name cut to 11 characters.
+    PlugRecord BuildRecord() const;
+
+  private:
+    int m_node;
+    int m_language;
+    QStringList m_names;
+    QComboBox* m_type;
+    QLineEdit* m_name;
+    QPushButton* m_ok;
+};
+
+// The switch (485) and dimmer (484) windows of one plug.
+class CDlgZwaveSwitch : public QDialog {
+    Q_OBJECT
+  public:
+    CDlgZwaveSwitch(PageContext& context, QWidget* parent);
+    void Target(int node, const QString& name);
+    int Node() const { return m_node; }
+    QPushButton* OnButton() const { return m_on; }
+    QPushButton* OffButton() const { return m_off; }
+
+  private:
+    void Switch(int value);
+    PageContext& m_context;
+    int m_node = 0;
+    QPushButton* m_on;
+    QPushButton* m_off;
+};
+
+class CDlgZwaveLight : public QDialog {
+    Q_OBJECT
+  public:
+    CDlgZwaveLight(PageContext& context, QWidget* parent);
+    void Target(int node, const QString& name, int level, bool moveSlider);
+    int Node() const { return m_node; }
+    QSlider* Slider() const { return m_slider; }
+    QLabel* LevelText() const { return m_level; }
+    // Moves by a button (or to 0 / 99) and sets the level.
+    void Step(int to);
+
+  private:
+    void SetLevel();
+    PageContext& m_context;
+    int m_node = 0;
+    QSlider* m_slider;
+    QLabel* m_level;
+};
+
+class CDialogHomeTheater : public QWidget, public CRefreshable, private ZWaveEventHost {
+    Q_OBJECT
+  public:
+    static constexpr int kTemplateId = 479;
+    static constexpr int kFirstSyncMs = 200;
+
+    CDialogHomeTheater(PageContext& context, Device& device, KeyFiles& keys,
+                       QWidget* parent = nullptr);
+    ~CDialogHomeTheater() override;
+
+    void RefreshFromStore() override { RefreshAllPages(); }
+    void ApplyLanguage(int language) override;
+
+    ZWaveEventLogic& Logic() { return m_logic; }
+    QListWidget* PlugList() const { return m_list; }
+    QPushButton* DeleteButton() const { return m_delete; }
+    QPushButton* AddButton() const { return m_add; }
+    QPushButton* ResetButton() const { return m_reset; }
+    QPushButton* PowerOnButton() const { return m_powerOn; }
+    QPushButton* PowerOffButton() const { return m_powerOff; }
+    CDlgZwaveEdit* Editor() const { return m_editor.data(); }
+    CDlgZwaveSwitch* SwitchWindow() const { return m_switch.data(); }
+    CDlgZwaveLight* DimmerWindow() const { return m_light.data(); }
+    QDialog* SceneRunDialog() const { return m_sceneRun.data(); }
+
+    // Left click and right click of a plug.
+    void OperatePlug(int node);
+    void OpenEditor(int node);
+    void AcceptEditor();
+    void DeletePlug();
+    void Reset();
+    void RunScene(int scene, const QString& text);
+    void Help();
+
+  private:
+    QString Pick(const char* zh, const char* en) const;
+    bool NeedLink();
+    void FirstSync();
+
+    // ZWaveEventHost
+    WaitState Wait() const override;
+    void CancelPendingWait() override;
+    void ReplacePendingWaitText(const QString& text) override;
+    void SetWaitText(const QString& text) override;
+    void SetWaitColour(QRgb colour) override;
+    void FinishWait(int ms) override;
+    void ShowInfo(const QString& text, int ms) override;
+    void RemoveStop() override;
+    void SendAddRequest() override;
+    void WritePlugRecord(int node) override;
+    void DeleteKeyFile(int node) override;
+    void SetKeyStatus(int node, int slot, int status) override;
+    void RebuildKeyList() override {}
+    void RefreshAllPages() override;
+    void EndSyncDialog() override;
+    void ShowSyncFailed(const QString& text) override;
+
+    PageContext& m_context;
+    Device& m_device;
+    KeyFiles& m_keys;
+    ZWaveEventLogic m_logic;
+    int m_language = 0;
+    bool m_resetRunning = false;
+    QTimer m_firstSync;
+    QListWidget* m_list;
+    QPushButton* m_listPage;
+    QPushButton* m_delete;
+    QPushButton* m_add;
+    QPushButton* m_reset;
+    QPushButton* m_help;
+    QPushButton* m_powerOn;
+    QPushButton* m_powerOff;
+    QLabel* m_powerOnLabel;
+    QLabel* m_powerOffLabel;
+    QPointer<CDlgZwaveEdit> m_editor;
+    QPointer<CDlgZwaveSwitch> m_switch;
+    QPointer<CDlgZwaveLight> m_light;
+    QPointer<QDialog> m_sceneRun;
+};
+
+} // namespace fenno
