@@ -602,8 +602,8 @@ void CDialogOutput::OnCompressor(int which, int pos) {
 
 // Wheel turns anywhere over the page move the focused graph or slider by its own steps.
 void CDialogOutput::wheelEvent(QWheelEvent* event) {
-    QWidget* focus = QApplication::focusWidget();
-    const bool target = focus && isAncestorOf(focus) &&
+    QWidget* focus = focusWidget();
+    const bool target = focus && focus != this && isAncestorOf(focus) &&
                         (qobject_cast<CXBmpSlider*>(focus) || qobject_cast<CEqPanel*>(focus));
     if (!target || m_forwardingWheel) {
         CViewPage::wheelEvent(event);

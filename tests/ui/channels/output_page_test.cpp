@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QTest>
+#include <QWheelEvent>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -455,15 +456,39 @@ TEST_F(OutputPageTest, DelaySwitchAndModeEnableTheSplit) {
     EXPECT_FALSE(p.DelayValue()->isEnabled());
 }
 
-TEST_F(OutputPageTest, DelayTextsAtTheEndsOfTheSlider) {
-    Set(Ch(0).delayTime, 1.4);
+// The delay slider stands at the nearest tenth: a time read back from samples (5.2999 ms) must
+// not fall to 5.2 ms.
+TEST_F(OutputPageTest, DelaySliderShowsTheNearestTenth) {
+    struct Row {
+        double stored;
+        int pos;
+        const char* text;
+    };
+    const Row rows[] = {
+        {1.4, 14, "1.4ms"}, {100.0, 1000, "100.0ms"}, {5.2999, 53, "5.3ms"}, {0.2, 14, "1.4ms"}};
     CDialogOutput& p = Open(0);
-    EXPECT_EQ(p.DelaySlider()->getPos(), 14);
-    EXPECT_EQ(p.DelayValue()->text(), "1.4ms");
-    Set(Ch(0).delayTime, 100.0);
-    p.RefreshFromStore();
-    EXPECT_EQ(p.DelaySlider()->getPos(), 1000);
-    EXPECT_EQ(p.DelayValue()->text(), "100.0ms");
+    const size_t slot = size_t(ParamRowOf(FindParam(Ch(0).delayTime)));
+    for (const Row& r : rows) {
+        rig.dev.Store().host[slot] = r.stored;
+        p.RefreshFromStore();
+        EXPECT_EQ(p.DelaySlider()->getPos(), r.pos) << r.stored;
+        EXPECT_EQ(p.DelayValue()->text(), r.text) << r.stored;
+    }
+}
+
+// A wheel turn over the page moves the focused slider, as if it were over the slider itself.
+TEST_F(OutputPageTest, WheelOverThePageMovesTheFocusedSlider) {
+    Set(Ch(0).echoLevel, 50);
+    CDialogOutput& p = Open(0, {0, 0, 0});
+    p.LevelSlider(2)->setFocus();
+    const QPointF at(5, 5);
+    QWheelEvent wheel(at, p.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&p, &wheel);
+    EXPECT_EQ(p.LevelSlider(2)->getPos(), 51);
+    const std::vector<std::string> sent = Sent(Ch(0).echoLevel);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), ParamPayload(Ch(0).echoLevel, 51));
 }
 
 // The factory release reads back a hair under 100 ms; truncating would send 99 ms.
