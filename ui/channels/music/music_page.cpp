@@ -65,6 +65,8 @@ constexpr std::array<std::string_view, 9> kDecoderFormats{
 
 const QColor kBackground(240, 250, 255);
 const QColor kSelectedRowText(20, 20, 20);
+constexpr int kMicEqRows = 15, kMusicEqRows = 10;
+constexpr int kTypeColumnWidth = 55;
 
 // Socket sliders and the suppressor's vertical slider.
 constexpr int kSocketTrack = 399, kSocketThumb = 320, kSocketFocused = 369, kSocketDisabled = 325;
@@ -131,10 +133,7 @@ CDialogMusic::CDialogMusic(PageContext& context, QWidget* parent,
     pal.setColor(QPalette::Window, kBackground);
     setPalette(pal);
 
-    m_eq = new CEqEditorGroup(m_context.Cmd(), m_context.Store(), EqEditorOptions{}, this);
-    m_eq->SetClipboard([this] { return m_context.CopiedEqBlock(); },
-                       [this](int block) { m_context.SetCopiedEqBlock(block); });
-    m_eq->List()->setColumnWidth(CBandList::kColType, 55);
+    EnsureEqGroup();
 
     QWidget* bar = BuildSubPageBar();
     QWidget* sockets = BuildSockets();
@@ -153,12 +152,12 @@ CDialogMusic::CDialogMusic(PageContext& context, QWidget* parent,
     upper->addLayout(meterColumn);
     upper->addWidget(previews);
 
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(6, 4, 6, 6);
-    page->setSpacing(4);
-    page->addWidget(bar);
-    page->addLayout(upper);
-    page->addWidget(m_eq, 1);
+    m_pageLayout = new QVBoxLayout(this);
+    m_pageLayout->setContentsMargins(6, 4, 6, 6);
+    m_pageLayout->setSpacing(4);
+    m_pageLayout->addWidget(bar);
+    m_pageLayout->addLayout(upper);
+    m_pageLayout->addWidget(m_eq, 1);
 
     // Status answers come in bursts; the meters take the latest block once per burst.
     m_meterTimer = new QTimer(this);
@@ -176,6 +175,25 @@ CDialogMusic::CDialogMusic(PageContext& context, QWidget* parent,
 CDialogMusic::~CDialogMusic() = default;
 
 // ---- building ----
+
+// The group's list keeps its row count for life: 15 rows for a microphone, 10 for the music
+// channel, so a switch between the two kinds of sub-page builds the group anew.
+void CDialogMusic::EnsureEqGroup() {
+    const int rows = m_subPage == kSubPageMusic ? kMusicEqRows : kMicEqRows;
+    if (m_eq && m_eqRows == rows) return;
+    auto* fresh = new CEqEditorGroup(m_context.Cmd(), m_context.Store(),
+                                     EqEditorOptions{.listRows = rows}, this);
+    fresh->SetClipboard([this] { return m_context.CopiedEqBlock(); },
+                        [this](int block) { m_context.SetCopiedEqBlock(block); });
+    fresh->ApplyLanguage(m_language);
+    if (m_eq) {
+        m_pageLayout->replaceWidget(m_eq, fresh);
+        delete m_eq;
+        fresh->show();
+    }
+    m_eq = fresh;
+    m_eqRows = rows;
+}
 
 QWidget* CDialogMusic::BuildSubPageBar() {
     auto* bar = new QWidget(this);
@@ -441,6 +459,8 @@ void CDialogMusic::RefreshFbc() {
 
 void CDialogMusic::ReloadEq() {
     const MusicSubPageSpec& spec = kMusicSubPageSpecs[size_t(m_subPage)];
+    EnsureEqGroup();
+    m_eq->List()->setColumnWidth(CBandList::kColType, kTypeColumnWidth);
     m_eq->SetBlock(spec.eqBlock);
     m_eq->SetBypassShown(EqBypass());
     QPalette pal = m_eq->List()->palette();

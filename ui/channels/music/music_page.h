@@ -15,6 +15,7 @@ class QGroupBox;
 class QLabel;
 class QRadioButton;
 class QTimer;
+class QVBoxLayout;
 
 namespace fenno {
 
@@ -127,6 +128,7 @@ class CDialogMusic : public CViewPage {
     CXBmpSlider* MakeSocketSlider(int id, QWidget* parent);
     CPeakMeterCtrl* MakeMeter(int id, QWidget* parent);
 
+    void EnsureEqGroup();
     void ApplyTexts();
     void RefreshSockets();
     void RefreshFbc();
@@ -148,6 +150,8 @@ class CDialogMusic : public CViewPage {
     bool m_forwardingWheel = false;
     int m_meterFeeds = 0;
     QTimer* m_meterTimer = nullptr;
+    QVBoxLayout* m_pageLayout = nullptr;
+    int m_eqRows = 0;
 
     std::array<CGdipButton*, kMusicSubPages> m_subButtons{};
     QLabel* m_formatCaption = nullptr;
