@@ -1,5 +1,7 @@
 // CDialogOutput against the simulated amplifier: real clicks, drags and keys on the page, and
 // what reached the device.
+#include "app/lang/apply_language.h"
+#include "app/lang/language_table.h"
 #include "protocol/eq_record.h"
 #include "protocol/value_convert.h"
 #include "protocol/value_kind.h"
@@ -664,6 +666,44 @@ TEST_F(OutputPageTest, EveryInteractiveControlIsNamed) {
     p.ApplyLanguage(0);
     EXPECT_EQ(p.LevelSlider(0)->accessibleName(), QString::fromUtf8("直达声音量"));
     EXPECT_EQ(p.RoleSelector(0)->itemText(kRoleSub), QString::fromUtf8("超低"));
+}
+
+// The caption tables reach the controls inside the page's groups, and the names for assistive
+// tools follow what the table shows.
+TEST_F(OutputPageTest, CaptionTableReachesGroupedControls) {
+    const LanguageTable table = LanguageTable::Parse("[String]\nIDD385_1045=Quiet\n"
+                                                     "IDD385_1123=Dry\nIDD385_1293=Late\n");
+    rig.context.Hooks().applyCaptions = [&table](QWidget* window, int templateId) {
+        fenno::ApplyLanguage(window, templateId, table);
+    };
+    CDialogOutput& p = Open(0, kDefaultLinkFlags, 1);
+    EXPECT_EQ(p.MuteBox(0)->text(), "Quiet");
+    EXPECT_EQ(p.MuteBox(0)->accessibleName(), "CH 1 Quiet");
+    EXPECT_EQ(p.MuteBox(1)->text(), "Mute") << "keys the table lacks keep the built-in caption";
+    EXPECT_EQ(p.LevelSlider(0)->accessibleName(), "Dry");
+    EXPECT_EQ(p.DelaySwitch()->text(), "Late");
+}
+
+TEST_F(OutputPageTest, ShippedTablesAgreeWithBuiltInCaptions) {
+    for (int language : {0, 1}) {
+        const auto text =
+            LanguageTable::BuiltInText(language == 1 ? kEnglishTableId : kChineseTableId);
+        ASSERT_TRUE(text);
+        const LanguageTable table = LanguageTable::Parse(*text);
+        rig.context.Hooks().applyCaptions = [&table](QWidget* window, int templateId) {
+            fenno::ApplyLanguage(window, templateId, table);
+        };
+        CDialogOutput& p = Open(0, kDefaultLinkFlags, language);
+        QString shown[] = {p.MuteBox(3)->text(), p.PhaseBox(3)->text(), p.LinkBox(2)->text(),
+                           p.CompressorSwitch()->text(), p.DelayModeRadio(1)->text()};
+        rig.context.Hooks().applyCaptions = {};
+        p.ApplyLanguage(language);
+        const QString builtIn[] = {p.MuteBox(3)->text(), p.PhaseBox(3)->text(),
+                                   p.LinkBox(2)->text(), p.CompressorSwitch()->text(),
+                                   p.DelayModeRadio(1)->text()};
+        for (size_t i = 0; i < std::size(shown); ++i)
+            EXPECT_EQ(shown[i], builtIn[i]) << language;
+    }
 }
 
 } // namespace
