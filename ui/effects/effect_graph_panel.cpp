@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 
 namespace fenno {
 namespace {
@@ -78,7 +79,9 @@ void CEffectGraphPanel::PaintFrame(QPainter& p, const EffectGraphGeometry& g) co
     p.setPen(kText);
     for (int t : g.LabelTimes()) {
         const QString text = QStringLiteral("%1ms").arg(t);
-        const int x = int(g.TimeToX(t)) - fm.horizontalAdvance(text) / 2;
+        // Centred under its tick, but never cut off at the right edge.
+        const int w = fm.horizontalAdvance(text);
+        const int x = std::min(int(g.TimeToX(t)) - w / 2, g.ClientWidth() - w - 1);
         p.drawText(x, base + 2 + fm.ascent(), text);
     }
     for (int k = 0; k < kGraphLevelLines; ++k) {

@@ -63,7 +63,8 @@ class CDialogEfx : public CViewPage {
     void ResetEq() override;
 
     // Shows unit 0..3 (reverb A, reverb B, echo A, echo B); other values are ignored.
-    void SelectEffectUnit(int unit);
+    // Invokable by name: the music page reaches the page the view just created this way.
+    Q_INVOKABLE void SelectEffectUnit(int unit);
     int Unit() const { return m_unit; }
 
     CXBmpSlider* Slider(int row) const { return m_sliders[size_t(row)]; }
