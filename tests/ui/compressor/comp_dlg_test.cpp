@@ -326,7 +326,8 @@ TEST_F(CompPageTest, ThresholdDotSitsOnTheMappedPoint) {
     CCompDlg& p = Open(0);
     const CompressorCurveGeometry g = p.Graph()->Geometry();
     const QImage image = p.Graph()->grab().toImage();
-    const QColor dot = image.pixelColor(int(g.XOfInput(0)), int(g.YOfOutput(0)));
+    const qreal dpr = image.devicePixelRatio();
+    const QColor dot = image.pixelColor(int(g.XOfInput(0) * dpr), int(g.YOfOutput(0) * dpr));
     EXPECT_GT(dot.red(), 180);
     EXPECT_LT(dot.green(), 120);
     // Ratio 1:1 at 0 dB: the two segments lie on one line.
