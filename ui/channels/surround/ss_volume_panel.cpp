@@ -13,6 +13,7 @@ const QColor kEdgeLine(128, 128, 128);
 const QColor kLabel(73, 90, 151);
 constexpr int kSpeakerSize = 22;
 constexpr int kListenerSize = 24;
+constexpr int kLabelGutter = 16;
 
 // One colour per source label, in source order.
 const std::array<QColor, kSurroundSources> kSourceColours{
@@ -28,7 +29,8 @@ CSSVolumePanel::CSSVolumePanel(QWidget* parent) : QWidget(parent) {
 }
 
 RoomGeometry CSSVolumePanel::roomGeometry() const {
-    return RoomGeometry(rect(), m_width, m_length);
+    // Extra room on the left for Y labels such as "+2.5m" that the 30-pixel margin cannot hold.
+    return RoomGeometry(rect().adjusted(kLabelGutter, 0, 0, 0), m_width, m_length);
 }
 
 void CSSVolumePanel::setRoomSize(double width, double length) {
@@ -92,7 +94,7 @@ void CSSVolumePanel::PaintBackground(QPainter& p) const {
     const QRect area = g.Area();
     p.fillRect(area, kRoomFill);
     QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(13);
+    font.setPixelSize(11);
     p.setFont(font);
     const QFontMetrics fm(font);
     for (const RoomGridLine& line : g.XLines()) {
