@@ -131,6 +131,8 @@ CCompDlg::CCompDlg(PageContext& context, QWidget* parent)
     }
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(6, 1);
+    // Room for the longest caption of either language.
+    grid->setColumnMinimumWidth(0, 96);
 
     m_graph = new CCompressPanelPlus(this);
     SetControlId(m_graph, kGraphId);
