@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QSpacerItem>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -141,21 +142,21 @@ CDialogMusic::CDialogMusic(PageContext& context, QWidget* parent,
     QWidget* musicMeters = BuildMusicMeters();
     QWidget* previews = BuildPreviews();
 
-    auto* meterColumn = new QVBoxLayout;
-    meterColumn->addWidget(musicMeters);
-    meterColumn->addStretch(1);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(6);
+    top->addWidget(bar, 1);
+    top->addWidget(musicMeters);
 
     auto* upper = new QHBoxLayout;
     upper->setSpacing(6);
     upper->addWidget(sockets, 1);
     upper->addWidget(fbc);
-    upper->addLayout(meterColumn);
     upper->addWidget(previews);
 
     m_pageLayout = new QVBoxLayout(this);
     m_pageLayout->setContentsMargins(6, 4, 6, 6);
     m_pageLayout->setSpacing(4);
-    m_pageLayout->addWidget(bar);
+    m_pageLayout->addLayout(top);
     m_pageLayout->addLayout(upper);
     m_pageLayout->addWidget(m_eq, 1);
 
@@ -229,7 +230,7 @@ CXBmpSlider* CDialogMusic::MakeSocketSlider(int id, QWidget* parent) {
     s->setMargins(3, 3, 3, 2);
     s->setBackgroundColour(kBackground);
     s->setRange(kLevelSlider.min, kLevelSlider.max);
-    s->setMinimumWidth(90);
+    s->setMinimumWidth(80);
     return s;
 }
 
@@ -241,7 +242,7 @@ CPeakMeterCtrl* CDialogMusic::MakeMeter(int id, QWidget* parent) {
     m->setBackground(kBackground);
     m->setVertical(false);
     m->setDecayPeriod(kMeterDecayMs);
-    m->setMinimumSize(90, 12);
+    m->setMinimumSize(80, 12);
     return m;
 }
 
@@ -281,6 +282,7 @@ QWidget* CDialogMusic::BuildSockets() {
         grid->addWidget(m_gateCaptions[s], s, col++);
         grid->addWidget(m_gates[s], s, col++);
         grid->addWidget(m_gateValues[s], s, col++);
+        grid->addItem(new QSpacerItem(6, 1), s, col++);
         grid->addWidget(m_volumeCaptions[s], s, col++);
         grid->addWidget(m_volumes[s], s, col++);
         grid->addWidget(m_volumeValues[s], s, col++);
@@ -291,7 +293,7 @@ QWidget* CDialogMusic::BuildSockets() {
                 [this, s](int, int pos) { OnVolume(s, pos); });
     }
     grid->setColumnStretch(5, 1);
-    grid->setColumnStretch(8, 1);
+    grid->setColumnStretch(9, 1);
     return m_socketGroup;
 }
 
@@ -320,14 +322,14 @@ QWidget* CDialogMusic::BuildFbc() {
 
 QWidget* CDialogMusic::BuildMusicMeters() {
     m_musicMeterGroup = MakeGroup(this);
-    auto* grid = new QGridLayout(m_musicMeterGroup);
-    grid->setContentsMargins(6, 2, 6, 4);
-    grid->setVerticalSpacing(4);
+    auto* row = new QHBoxLayout(m_musicMeterGroup);
+    row->setContentsMargins(6, 0, 6, 2);
+    row->setSpacing(4);
     for (int i = 0; i < 2; ++i) {
         m_musicMeterCaptions[i] = CaptionLabel(-1, m_musicMeterGroup);
         m_musicMeters[i] = MakeMeter(kMusicMeterIds[i], m_musicMeterGroup);
-        grid->addWidget(m_musicMeterCaptions[i], i, 0);
-        grid->addWidget(m_musicMeters[i], i, 1);
+        row->addWidget(m_musicMeterCaptions[i]);
+        row->addWidget(m_musicMeters[i]);
     }
     return m_musicMeterGroup;
 }
@@ -335,7 +337,7 @@ QWidget* CDialogMusic::BuildMusicMeters() {
 QWidget* CDialogMusic::BuildPreviews() {
     auto* box = new QWidget(this);
     box->setProperty("captionPassThrough", true);
-    auto* column = new QVBoxLayout(box);
+    auto* column = new QHBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     m_echoBox = new CEffectEqBox(kEchoBoxId, box);
@@ -371,6 +373,10 @@ void CDialogMusic::ApplyTexts() {
         m_volumeCaptions[s]->setText(kVolume.Text(lang));
     }
     m_fbcCaption->setText(kFbc.Text(lang));
+    // Captions keep their whole text whatever font the platform falls back to.
+    for (int s = 0; s < kMicSockets; ++s)
+        for (QLabel* l : {m_socketLabels[s], m_gateCaptions[s], m_volumeCaptions[s]})
+            l->setMinimumWidth(l->fontMetrics().horizontalAdvance(l->text()) + 4);
     m_musicMeterGroup->setTitle(kMusicPeak.Text(lang));
     for (int i = 0; i < 2; ++i)
         m_musicMeterCaptions[i]->setText(kMusicMeterCaptions[i].Text(lang));
