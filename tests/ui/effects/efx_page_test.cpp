@@ -1,5 +1,7 @@
 // CDialogEfx against the simulated amplifier: keys, clicks and wheel turns on the page, and
 // what reached the device.
+#include "app/lang/apply_language.h"
+#include "app/lang/language_table.h"
 #include "protocol/eq_record.h"
 #include "protocol/value_kind.h"
 #include "tests/support/page_rig.h"
@@ -503,6 +505,38 @@ TEST_F(EfxPageTest, EveryInteractiveControlIsNamed) {
     EXPECT_EQ(p.MusicButton()->accessibleName(), "Back");
     p.ApplyLanguage(0);
     EXPECT_EQ(p.Slider(CDialogEfx::kLevel)->accessibleName(), QString::fromUtf8("回声电平"));
+}
+
+// The caption table has the last word, and the names for assistive tools follow it.
+TEST_F(EfxPageTest, CaptionTableReachesTheSliderRows) {
+    const LanguageTable table = LanguageTable::Parse("[String]\nIDD421_1132=Right early\n");
+    rig.context.Hooks().applyCaptions = [&table](QWidget* window, int templateId) {
+        fenno::ApplyLanguage(window, templateId, table);
+    };
+    CDialogEfx& p = Open(kEchoB, 1);
+    EXPECT_EQ(p.Caption(CDialogEfx::kRightPredelay)->text(), "Right early");
+    EXPECT_EQ(p.Slider(CDialogEfx::kRightPredelay)->accessibleName(), "Right early");
+    EXPECT_EQ(p.Caption(CDialogEfx::kRightDelay)->text(), "R.CH Delay");
+}
+
+TEST_F(EfxPageTest, ShippedTablesAgreeWithBuiltInCaptions) {
+    for (int language : {0, 1}) {
+        const auto text =
+            LanguageTable::BuiltInText(language == 1 ? kEnglishTableId : kChineseTableId);
+        ASSERT_TRUE(text);
+        const LanguageTable table = LanguageTable::Parse(*text);
+        rig.context.Hooks().applyCaptions = [&table](QWidget* window, int templateId) {
+            fenno::ApplyLanguage(window, templateId, table);
+        };
+        CDialogEfx& p = Open(kEchoA, language);
+        std::vector<QString> shown;
+        for (int row = 0; row < CDialogEfx::kRowCount; ++row)
+            shown.push_back(p.Caption(row)->text());
+        rig.context.Hooks().applyCaptions = {};
+        p.ApplyLanguage(language);
+        for (int row = 0; row < CDialogEfx::kRowCount; ++row)
+            EXPECT_EQ(shown[size_t(row)], p.Caption(row)->text()) << language << ' ' << row;
+    }
 }
 
 } // namespace
