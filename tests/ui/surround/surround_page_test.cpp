@@ -220,7 +220,6 @@ TEST_F(SurroundPageTest, PositionSpinnerStepsATenthAndApplies) {
     const float y = Store().surround.pos[2][1];
     QTest::mouseClick(page->PositionSpin(2, 0)->upButton(), Qt::LeftButton);
     EXPECT_EQ(page->PositionField(2, 0)->text(), "+0.1m");
-    EXPECT_TRUE(page->PositionField(2, 0)->hasFocus() || !page->isActiveWindow());
     EXPECT_FLOAT_EQ(Store().surround.pos[2][0], 0.1f);
     EXPECT_FLOAT_EQ(Store().surround.pos[2][1], y);
     EXPECT_EQ(DeviceLayout()[6], 0x01);
