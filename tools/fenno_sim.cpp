@@ -35,7 +35,9 @@ std::optional<std::array<uint8_t, N>> ParseHexBytes(const std::string& text, siz
 
 } // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     CLI::App app{"Simulated amplifier: answers the Fenno command set over TCP."};
 
     fenno::SimServerConfig server;
@@ -158,4 +160,16 @@ int main(int argc, char** argv) {
     sigwait(&stopSignals, &sig);
     tcp.Stop();
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A bad option value or a failing thread start must end with a message, not an abort.
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "fenno-sim: %s\n", e.what());
+        return 1;
+    }
 }
