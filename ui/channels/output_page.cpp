@@ -60,10 +60,6 @@ constexpr Caption kDelaySwitch{"延时开关", "Delay Switch"};
 constexpr Caption kCompressorSwitch{"压限启用", "Compressor Switch"};
 constexpr Caption kSplit{"分频点", "Split"};
 constexpr Caption kDelayTime{"延时时间", "Delay time"};
-constexpr Caption kLevelGroup{"输出音量", "Output levels"};
-constexpr Caption kChannelGroup{"输出通道", "Output channels"};
-constexpr Caption kDelayGroup{"延时", "Delay"};
-constexpr Caption kCompressorGroup{"压限", "Compressor"};
 constexpr Caption kRole{"角色", "role"};
 constexpr Caption kResetInfo{"正在复位均衡...", "Reset EQ..."};
 constexpr Caption kSetSame{"参数不一致，同步参数吗？", "Set same?"};
@@ -168,6 +164,7 @@ CDialogOutput::CDialogOutput(PageContext& context, QWidget* parent)
     QWidget* delay = BuildDelay();
     QWidget* compressor = BuildCompressor();
 
+    // The eight channels across the page; the current channel's groups beside its EQ.
     auto* left = new QVBoxLayout;
     left->setSpacing(4);
     left->addWidget(levels);
@@ -175,15 +172,10 @@ CDialogOutput::CDialogOutput(PageContext& context, QWidget* parent)
     left->addWidget(compressor);
     left->addStretch(1);
 
-    auto* right = new QVBoxLayout;
-    right->setSpacing(4);
-    right->addWidget(channels);
-    right->addWidget(m_eq, 1);
-
     auto* body = new QHBoxLayout;
     body->setSpacing(6);
     body->addLayout(left);
-    body->addLayout(right, 1);
+    body->addWidget(m_eq, 1);
 
     auto* top = new QHBoxLayout;
     top->addWidget(m_title);
@@ -193,6 +185,7 @@ CDialogOutput::CDialogOutput(PageContext& context, QWidget* parent)
     page->setContentsMargins(6, 4, 6, 6);
     page->setSpacing(4);
     page->addLayout(top);
+    page->addWidget(channels);
     page->addLayout(body, 1);
 
     ApplyTexts();
@@ -207,7 +200,7 @@ CXBmpSlider* CDialogOutput::MakeSlider(int id, int min, int max, QWidget* parent
     s->setMargins(7, 7, 3, 2);
     s->setBackgroundColour(kBackground);
     s->setRange(min, max);
-    s->setMinimumWidth(150);
+    s->setMinimumWidth(100);
     return s;
 }
 
@@ -236,7 +229,7 @@ QWidget* CDialogOutput::BuildChannels() {
     auto* grid = new QGridLayout(m_channelGroup);
     grid->setContentsMargins(6, 2, 6, 4);
     grid->setVerticalSpacing(1);
-    grid->setHorizontalSpacing(6);
+    grid->setHorizontalSpacing(4);
     for (int ch = 0; ch < kOutputChannels; ++ch) {
         m_channelHeads[ch] = new QLabel(m_channelGroup);
         m_channelHeads[ch]->setAlignment(Qt::AlignCenter);
@@ -248,10 +241,12 @@ QWidget* CDialogOutput::BuildChannels() {
         SetControlId(m_roles[ch], kRoleIds[ch]);
         for (int r = 0; r < kSpeakerRoleCount; ++r)
             m_roles[ch]->addItem(QString());
-        m_roles[ch]->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        // Narrow enough for eight columns beside the level sliders at 1024 pixels.
+        m_roles[ch]->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        m_roles[ch]->setMinimumContentsLength(6);
         grid->addWidget(m_channelHeads[ch], 0, ch);
-        grid->addWidget(m_mutes[ch], 1, ch);
-        grid->addWidget(m_phases[ch], 2, ch);
+        grid->addWidget(m_mutes[ch], 1, ch, Qt::AlignLeft);
+        grid->addWidget(m_phases[ch], 2, ch, Qt::AlignLeft);
         grid->addWidget(m_roles[ch], 3, ch);
         // toggled, not clicked: assistive tools toggle without a click.
         connect(m_mutes[ch], &QCheckBox::toggled, this, [this, ch](bool on) { OnMute(ch, on); });
@@ -354,10 +349,6 @@ void CDialogOutput::ApplyLanguage(int language) {
 
 void CDialogOutput::ApplyTexts() {
     const int lang = m_language;
-    m_levelGroup->setTitle(kLevelGroup.Text(lang));
-    m_channelGroup->setTitle(kChannelGroup.Text(lang));
-    m_delayGroup->setTitle(kDelayGroup.Text(lang));
-    m_compGroup->setTitle(kCompressorGroup.Text(lang));
     for (int i = 0; i < 4; ++i) {
         m_levelCaptions[i]->setText(kLevelCaptions[i].Text(lang));
         m_compCaptions[i]->setText(kCompressorCaptions[i].Text(lang));

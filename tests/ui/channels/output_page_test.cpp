@@ -668,6 +668,18 @@ TEST_F(OutputPageTest, EveryInteractiveControlIsNamed) {
     EXPECT_EQ(p.RoleSelector(0)->itemText(kRoleSub), QString::fromUtf8("超低"));
 }
 
+// The view gives the page 1024 x 520 at least; everything must fit there in both languages.
+TEST_F(OutputPageTest, FitsTheSmallestPageArea) {
+    for (int language : {0, 1}) {
+        CDialogOutput& p = Open(0, kDefaultLinkFlags, language);
+        p.EqGroup()->SelectBand(9);
+        const QSize need = p.minimumSizeHint();
+        EXPECT_LE(need.width(), 1024) << language;
+        EXPECT_LE(need.height(), 520) << language;
+        EXPECT_EQ(p.size(), QSize(1024, 520)) << language;
+    }
+}
+
 // The caption tables reach the controls inside the page's groups, and the names for assistive
 // tools follow what the table shows.
 TEST_F(OutputPageTest, CaptionTableReachesGroupedControls) {
