@@ -309,6 +309,10 @@ std::vector<ActionCase> ActionCases() {
     };
 }
 
+void PrintTo(const ActionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class OutputPageActions : public OutputPageTest,
                           public ::testing::WithParamInterface<ActionCase> {};
 
@@ -367,6 +371,10 @@ struct LinkCase {
     bool yes;
     LinkFlags after;
 };
+
+void PrintTo(const LinkCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OutputPageLinks : public OutputPageTest, public ::testing::WithParamInterface<LinkCase> {};
 
@@ -495,7 +503,7 @@ TEST_F(OutputPageTest, WheelOverThePageMovesTheFocusedSlider) {
 
 // The factory release reads back a hair under 100 ms; truncating would send 99 ms.
 TEST_F(OutputPageTest, CompressorKeepsUnmovedValuesRoundedToWholeMs) {
-    CDialogOutput& p = Open(0, {0, 0, 0});
+    CDialogOutput& p = Open(0);
     const std::array<int, 4> before = CompressorPositions(Store(), 0);
     ASSERT_GT(before[0], kThresholdSlider.min);
     ASSERT_EQ(before[3], 100);
@@ -509,6 +517,10 @@ TEST_F(OutputPageTest, CompressorKeepsUnmovedValuesRoundedToWholeMs) {
     EXPECT_FLOAT_EQ(WordFloat(last, 6), want);
     EXPECT_FLOAT_EQ(WordFloat(last, 0), float(before[0] - 1));
     EXPECT_EQ(Store().compressor[0].releaseMs, release);
+    const std::vector<std::string> linked = Sent(Ch(3).compressor);
+    ASSERT_FALSE(linked.empty()) << "the linked L channel gets the same block";
+    EXPECT_EQ(linked.back().substr(6), last.substr(6));
+    EXPECT_TRUE(Sent(Ch(1).compressor).empty());
     EXPECT_EQ(p.CompressorValue(0)->text(), QString::fromStdString(FormatWholeDb(before[0] - 1)));
 }
 
@@ -591,6 +603,10 @@ struct ResetCase {
     std::vector<int> blocks;
     int crossoverType;
 };
+
+void PrintTo(const ResetCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OutputPageReset : public OutputPageTest, public ::testing::WithParamInterface<ResetCase> {};
 
