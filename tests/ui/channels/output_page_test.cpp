@@ -419,6 +419,32 @@ TEST_F(OutputPageTest, LinkBoxOverEqualChannelsDoesNotAsk) {
     EXPECT_EQ(rig.context.Links(), (LinkFlags{0, 1, 0}));
 }
 
+TEST_F(OutputPageTest, UntickingStoresTheFlagsWithoutAsking) {
+    std::vector<LinkFlags> saved;
+    rig.context.Hooks().saveLinkFlags = [&saved](const LinkFlags& f) {
+        saved.push_back(f);
+        return true;
+    };
+    CDialogOutput& p = Open(0, {1, 0, 1});
+    saved.clear();
+    ClickBox(p.LinkBox(2));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(saved, (std::vector<LinkFlags>{{1, 0, 0}}));
+    EXPECT_EQ(rig.context.Links(), (LinkFlags{1, 0, 0}));
+}
+
+TEST_F(OutputPageTest, EqBypassCommandFlipsTheShownFlag) {
+    Set(Ch(0).eqBypass, 0);
+    CDialogOutput& p = Open(0);
+    EXPECT_FALSE(p.EqBypass());
+    p.ToggleEqBypass();
+    EXPECT_TRUE(p.EqBypass());
+    EXPECT_TRUE(p.EqGroup()->Panel()->BypassShown());
+    p.ToggleEqBypass();
+    EXPECT_FALSE(p.EqBypass());
+    EXPECT_FALSE(p.EqGroup()->Panel()->BypassShown());
+}
+
 TEST_F(OutputPageTest, LanguageChoosesTheQuestion) {
     Set(Ch(1).musicLevel, 10);
     Set(Ch(2).musicLevel, 90);
