@@ -20,6 +20,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QSlider>
+#include <QStackedWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -308,7 +309,10 @@ CDialogHomeTheater::CDialogHomeTheater(PageContext& context, Device& device, Key
     m_listPage = new QPushButton(this);
     SetControlId(m_listPage, 1074);
     m_listPage->setStyleSheet(QStringLiteral("color: rgb(0,0,255)"));
-    m_list = new QListWidget(this);
+    // Page 0 holds the plug list and its two buttons; the caption walker reaches through it.
+    auto* listPage = new QWidget(this);
+    listPage->setProperty("captionPassThrough", true);
+    m_list = new QListWidget(listPage);
     m_list->setViewMode(QListView::IconMode);
     m_list->setIconSize(QSize(48, 48));
     m_list->setGridSize(QSize(96, 84));
@@ -323,9 +327,9 @@ CDialogHomeTheater::CDialogHomeTheater(PageContext& context, Device& device, Key
         if (QListWidgetItem* it = m_list->itemAt(pos)) OpenEditor(it->data(Qt::UserRole).toInt());
     });
 
-    m_delete = new QPushButton(this);
+    m_delete = new QPushButton(listPage);
     SetControlId(m_delete, 1075);
-    m_add = new QPushButton(this);
+    m_add = new QPushButton(listPage);
     SetControlId(m_add, 1076);
     m_reset = new QPushButton(this);
     SetControlId(m_reset, 1078);
@@ -346,6 +350,7 @@ CDialogHomeTheater::CDialogHomeTheater(PageContext& context, Device& device, Key
     m_powerOffLabel = new QLabel(this);
     SetControlId(m_powerOffLabel, 1007);
 
+    connect(m_listPage, &QPushButton::clicked, this, [this] { SelectPage(0); });
     connect(m_delete, &QPushButton::clicked, this, &CDialogHomeTheater::DeletePlug);
     connect(m_add, &QPushButton::clicked, this, [this] {
         if (!NeedLink()) OpenEditor(0);
@@ -357,9 +362,9 @@ CDialogHomeTheater::CDialogHomeTheater(PageContext& context, Device& device, Key
     connect(m_powerOff, &QPushButton::clicked, this,
             [this] { RunScene(kPowerOffScene, Pick("调用关机情景……", "Power off")); });
 
-    auto* pages = new QHBoxLayout;
-    pages->addWidget(m_listPage);
-    pages->addStretch();
+    m_pageRow = new QHBoxLayout;
+    m_pageRow->addWidget(m_listPage);
+    m_pageRow->addStretch();
     auto* listButtons = new QHBoxLayout;
     listButtons->addStretch();
     listButtons->addWidget(m_delete);
@@ -373,10 +378,16 @@ CDialogHomeTheater::CDialogHomeTheater(PageContext& context, Device& device, Key
     side->addStretch();
     side->addWidget(m_reset);
     side->addWidget(m_help);
+    auto* listLayout = new QVBoxLayout(listPage);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->addWidget(m_list, 1);
+    listLayout->addLayout(listButtons);
+    m_stack = new QStackedWidget(this);
+    m_stack->setProperty("captionPassThrough", true);
+    m_stack->addWidget(listPage);
     auto* centre = new QVBoxLayout;
-    centre->addLayout(pages);
-    centre->addWidget(m_list, 1);
-    centre->addLayout(listButtons);
+    centre->addLayout(m_pageRow);
+    centre->addWidget(m_stack, 1);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(centre, 1);
     layout->addLayout(side);
@@ -433,6 +444,47 @@ void CDialogHomeTheater::ApplyLanguage(int language) {
     m_powerOn->setAccessibleName(m_powerOnLabel->text());
     m_powerOff->setAccessibleName(m_powerOffLabel->text());
     m_list->setAccessibleName(Pick("插座列表", "Plug list"));
+    for (const HostedPage& h : m_hosted) {
+        h.button->setText(Pick(h.zh, h.en));
+        h.page->ApplyPageLanguage(language);
+    }
+}
+
+void CDialogHomeTheater::AddPage(int buttonId, const char* zh, const char* en,
+                                 CHomeTheaterPage* page) {
+    auto* button = new QPushButton(Pick(zh, en), this);
+    SetControlId(button, buttonId);
+    m_pageRow->insertWidget(m_pageRow->count() - 1, button);
+    m_hosted.append({button, zh, en, page});
+    const int index = int(m_hosted.size());
+    m_stack->addWidget(page);
+    connect(button, &QPushButton::clicked, this, [this, index] { SelectPage(index); });
+    page->ApplyPageLanguage(m_language);
+    page->RefreshPage();
+}
+
+void CDialogHomeTheater::SelectPage(int index) {
+    if (index < 0 || index >= m_stack->count()) return;
+    m_stack->setCurrentIndex(index);
+    // The pressed page button's text is blue, the others black.
+    for (int i = 0; i < m_stack->count(); ++i)
+        PageButton(i)->setStyleSheet(i == index ? QStringLiteral("color: rgb(0,0,255)")
+                                                : QStringLiteral("color: rgb(0,0,0)"));
+    if (index > 0) m_hosted[index - 1].page->PageSelected();
+}
+
+int CDialogHomeTheater::CurrentPage() const {
+    return m_stack->currentIndex();
+}
+
+QPushButton* CDialogHomeTheater::PageButton(int index) const {
+    if (index == 0) return m_listPage;
+    return index > 0 && index <= m_hosted.size() ? m_hosted[index - 1].button : nullptr;
+}
+
+void CDialogHomeTheater::RebuildKeyList() {
+    for (const HostedPage& h : m_hosted)
+        h.page->RebuildKeyList();
 }
 
 void CDialogHomeTheater::FirstSync() {
@@ -452,6 +504,8 @@ void CDialogHomeTheater::RefreshAllPages() {
         it->setData(Qt::UserRole, node);
         it->setData(Qt::UserRole + 1, int(r[0]));
     }
+    for (const HostedPage& h : m_hosted)
+        h.page->RefreshPage();
 }
 
 void CDialogHomeTheater::OperatePlug(int node) {

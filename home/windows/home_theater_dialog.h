@@ -12,12 +12,14 @@
 #include <QTimer>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class QSlider;
+class QStackedWidget;
 
 namespace fenno {
 
@@ -95,6 +97,19 @@ class CDlgZwaveLight : public QDialog {
     QLabel* m_level;
 };
 
+// A page the smart-plug window hosts behind a page button (the scene editor, the plug keys page).
+class CHomeTheaterPage : public QWidget {
+  public:
+    using QWidget::QWidget;
+    // Part of the window's refresh of all pages.
+    virtual void RefreshPage() = 0;
+    virtual void ApplyPageLanguage(int language) = 0;
+    // Its page button was pressed.
+    virtual void PageSelected() {}
+    // A key job ended or was cancelled: the plug keys page re-reads its key file.
+    virtual void RebuildKeyList() {}
+};
+
 class CDialogHomeTheater : public QWidget, public CRefreshable, private ZWaveEventHost {
     Q_OBJECT
   public:
@@ -129,6 +144,13 @@ class CDialogHomeTheater : public QWidget, public CRefreshable, private ZWaveEve
     void RunScene(int scene, const QString& text);
     void Help();
 
+    // Adds a page after the plug list, behind a page button (1077 scenes, 1080 keys).
+    void AddPage(int buttonId, const char* zh, const char* en, CHomeTheaterPage* page);
+    // 0 is the plug list; the hosted pages follow in the order they were added.
+    void SelectPage(int index);
+    int CurrentPage() const;
+    QPushButton* PageButton(int index) const;
+
   private:
     QString Pick(const char* zh, const char* en) const;
     bool NeedLink();
@@ -147,7 +169,7 @@ class CDialogHomeTheater : public QWidget, public CRefreshable, private ZWaveEve
     void WritePlugRecord(int node) override;
     void DeleteKeyFile(int node) override;
     void SetKeyStatus(int node, int slot, int status) override;
-    void RebuildKeyList() override {}
+    void RebuildKeyList() override;
     void RefreshAllPages() override;
     void EndSyncDialog() override;
     void ShowSyncFailed(const QString& text) override;
@@ -173,6 +195,15 @@ class CDialogHomeTheater : public QWidget, public CRefreshable, private ZWaveEve
     QPointer<CDlgZwaveSwitch> m_switch;
     QPointer<CDlgZwaveLight> m_light;
     QPointer<QDialog> m_sceneRun;
+    QStackedWidget* m_stack;
+    QHBoxLayout* m_pageRow;
+    struct HostedPage {
+        QPushButton* button;
+        const char* zh;
+        const char* en;
+        CHomeTheaterPage* page;
+    };
+    QList<HostedPage> m_hosted;
 };
 
 } // namespace fenno

@@ -1,0 +1,21 @@
+#include "home/windows/keys/smart_plug_pages.h"
+
+#include "home/windows/home_theater_dialog.h"
+#include "home/windows/keys/remote_learn_dialog.h"
+#include "home/windows/keys/scene_editor.h"
+
+namespace fenno {
+
+CDialogHomeTheater* CreateSmartPlugWindow(PageContext& context, Device& device, KeyFiles& keys,
+                                          QWidget* parent) {
+    auto* win = new CDialogHomeTheater(context, device, keys, parent);
+    auto* scenes = new CDialogZwaveRemoter(context, device, keys, win);
+    scenes->SetSceneRunner([win](int scene, const QString& text) { win->RunScene(scene, text); });
+    win->AddPage(kScenePageButton, "情景编辑", "Scene list", scenes);
+    win->AddPage(kKeysPageButton, "遥控学习", "Learn",
+                 new CRemoteLearnDlg(context, device, keys, win->Logic(), win));
+    win->resize(980, 560);
+    return win;
+}
+
+} // namespace fenno
