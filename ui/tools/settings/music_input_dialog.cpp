@@ -78,6 +78,12 @@ CMusicInputDialogBase::CMusicInputDialogBase(PageContext& context, int captionTe
     }
     // Toggled rather than clicked, so that assistive tools pick a source too.
     connect(m_group, &QButtonGroup::idToggled, this, &CMusicInputDialogBase::OnSourceToggled);
+    // A click on the source already chosen toggles nothing but still chooses it again.
+    connect(m_group, &QButtonGroup::idClicked, this, [this](int code) {
+        if (!m_sentByToggle)
+            m_ctx.Cmd().SetParam(kMusicInputSource.module, kMusicInputSource.index, code);
+        m_sentByToggle = false;
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, kBottomRoom);
@@ -171,6 +177,8 @@ void CMusicInputDialogBase::ShowSource() {
     const double host = m_ctx.Store().Host(kMusicInputSource.module, kMusicInputSource.index);
     const int code = InputSourceCode(host);
     const bool shown = RowShown(code);
+    // The group reports toggles of its own, past a blocker on the button.
+    const QSignalBlocker quietGroup(m_group);
     m_group->setExclusive(false);
     for (int c = 0; c < kInputSourceCount; ++c) {
         QRadioButton* b = m_rows[size_t(c)].button;
@@ -193,6 +201,8 @@ void CMusicInputDialogBase::ApplyLanguage(int language) {
 void CMusicInputDialogBase::OnSourceToggled(int code, bool checked) {
     if (!checked) return;
     m_ctx.Cmd().SetParam(kMusicInputSource.module, kMusicInputSource.index, code);
+    // A click reports its toggle first; this keeps that click from sending a second time.
+    m_sentByToggle = true;
 }
 
 void CMusicInputDialogBase::OnLevel(int code, int position) {

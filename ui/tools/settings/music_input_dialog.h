@@ -61,6 +61,7 @@ class CMusicInputDialogBase : public QDialog, public CRefreshable {
     int m_captionTemplate;
     int m_language = 0;
     bool m_forwardingWheel = false;
+    bool m_sentByToggle = false;
     InputLayout m_layout;
     std::array<Row, kInputSourceCount> m_rows{};
     QButtonGroup* m_group;

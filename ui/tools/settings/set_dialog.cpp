@@ -82,6 +82,8 @@ QLabel* ValueText(int id, QWidget* parent) {
 
 // Checks the radio of id, or none when no radio has that id; sends nothing.
 void CheckOnly(QButtonGroup* group, int id) {
+    // The group reports toggles of its own, past a blocker on the button.
+    const QSignalBlocker quietGroup(group);
     group->setExclusive(false);
     for (QAbstractButton* b : group->buttons()) {
         const QSignalBlocker quiet(b);
