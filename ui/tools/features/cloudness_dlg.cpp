@@ -185,7 +185,8 @@ CXBmpSlider* CloudnessDlg::AddRow(QGroupBox* box, QGridLayout* grid, int row, in
     auto* slider = new CXBmpSlider(sliderId, box);
     slider->setImages(kTrackImage, kThumbImage, kFocusedImage, kDisabledImage);
     slider->setMargins(7, 7, 3, 2);
-    slider->setBackgroundColour(kBackground);
+    // The group box shades its inside: let it show under the track.
+    slider->setBackgroundColour(Qt::transparent);
     slider->setMinimumWidth(120);
     value = new QLabel(box);
     SetControlId(value, valueId);

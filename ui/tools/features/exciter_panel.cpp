@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <limits>
 
 namespace fenno {
 namespace {
@@ -66,12 +67,17 @@ void CExciterPanel::PaintGrid(QPainter& p, const ExciterGraphGeometry& g) const 
     const QFontMetrics fm(font);
     p.setFont(font);
     p.setPen(kText);
+    // On a narrow graph the slot labels would run into each other: skip those that would.
+    int labelsEnd = std::numeric_limits<int>::min();
     for (int k = 0; k < ExciterGraphGeometry::kSlots; ++k) {
         const int x = g.SlotCentre(k);
         eqpaint::VLine(p, x, ExciterGraphGeometry::kPlotTop, g.Baseline(), kGrid);
         const QString label = QStringLiteral("%1k").arg(k + 1);
         const int w = fm.horizontalAdvance(label);
-        p.drawText(QRect(x - w / 2 - 1, g.Baseline(), w + 2, fm.height()), Qt::AlignCenter, label);
+        const QRect box(x - w / 2 - 1, g.Baseline(), w + 2, fm.height());
+        if (box.left() <= labelsEnd) continue;
+        p.drawText(box, Qt::AlignCenter, label);
+        labelsEnd = box.right() + 2;
     }
     for (int j = 0; j < ExciterGraphGeometry::kLevelLines; ++j) {
         const int y = g.LevelY(j);
