@@ -1,18 +1,26 @@
 #include "app/application.h"
 
 #include "app/app_icons.h"
+#include "app/command_ids.h"
 #include "app/info_box.h"
 #include "app/main_view.h"
 #include "app/main_window.h"
+#include "app/master_controls.h"
 #include "app/mode_commands.h"
 #include "app/network_dialog.h"
 #include "app/single_instance.h"
 #include "app/sync_dialog.h"
+#include "home/windows/home_theater_dialog.h"
+#include "home/windows/remote_dialog.h"
 #include "link/hotplug_monitor.h"
 #include "link/tcp_link.h"
 #include "protocol/device.h"
 #include "sim/sim_tcp_server.h"
 #include "ui/eq/adv_eq_dialog.h"
+#include "ui/tools/features/cloudness_dlg.h"
+#include "ui/tools/settings/auto_sub_dialog.h"
+#include "ui/tools/settings/music_input_dialog.h"
+#include "ui/tools/settings/set_dialog.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -58,6 +66,9 @@ CVelkorv13App::CVelkorv13App(AppOptions options)
     m_device = std::make_unique<Device>(&m_sink, std::move(m_options.hid));
     m_lang = std::make_unique<fenno::Language>(m_settings.Language());
     m_context = std::make_unique<PageContext>(*m_device, m_signals, MakePageHooks());
+    m_keyFiles.SetDirectoryFailureHandler([this](const QString& text) {
+        QMessageBox::warning(m_frame.get(), QString::fromUtf8(kMainTitle), text);
+    });
     m_context->SetLanguage(m_lang->index());
     connect(m_lang.get(), &Language::indexChanged, this, [this](int index) {
         m_settings.SetLanguage(index);
@@ -193,6 +204,44 @@ PageHooks CVelkorv13App::MakePageHooks() {
     h.applyCaptions = [this](QWidget* window, int templateId) {
         m_lang->applyTo(window, templateId);
     };
+    h.runWaitJob = [this](const QString& text, int kind, int delayMs, int arg1, int arg2) {
+        if (CVelkorv13View* v = View()) v->RunWaitJob({text, kind, delayMs, arg1, arg2});
+    };
+    h.waitState = [this] {
+        WaitState w;
+        CVelkorv13View* v = View();
+        w.pending = v && v->WaitPending();
+        if (CWaitDlg* dlg = m_waitDlg.data()) {
+            w.running = true;
+            w.finishing = dlg->Finishing();
+            w.kind = dlg->Kind();
+            w.arg1 = dlg->Arg1();
+            w.arg2 = dlg->Arg2();
+        } else if (v) {
+            w.kind = v->PendingWait().kind;
+            w.arg1 = v->PendingWait().arg1;
+            w.arg2 = v->PendingWait().arg2;
+        }
+        return w;
+    };
+    h.cancelPendingWait = [this] {
+        if (CVelkorv13View* v = View()) v->CancelPendingWait();
+    };
+    h.replacePendingWaitText = [this](const QString& text) {
+        if (CVelkorv13View* v = View()) v->ReplacePendingWaitText(text);
+    };
+    h.setWaitText = [this](const QString& text) {
+        if (m_waitDlg) m_waitDlg->SetText(text);
+    };
+    h.setWaitColour = [this](QRgb colour) {
+        if (m_waitDlg) m_waitDlg->SetTextColour(QColor::fromRgb(colour));
+    };
+    h.finishWait = [this](int ms) {
+        if (m_waitDlg) m_waitDlg->Finish(ms);
+    };
+    h.runSyncDialog = [this](const QString& text) { RunSyncDialog(text); };
+    h.endSyncDialog = [this] { EndSyncDialog(); };
+    h.setLevelPolling = [this](bool on) { return std::exchange(m_levelPolling, on); };
     h.saveLinkFlags = [this](const LinkFlags& flags) {
         m_settings.SetQtOption(flags);
         m_settings.Store().sync();
@@ -226,6 +275,51 @@ int CVelkorv13App::ConnectAtStart() {
 void CVelkorv13App::RegisterShellWindows() {
     m_tools.Register(kToolAdvEq, [this](QWidget* parent, int) -> QWidget* {
         return new CAdvEQDlg(*m_context, parent);
+    });
+    m_tools.Register(kToolFeatures, [this](QWidget* parent, int) -> QWidget* {
+        return new CloudnessDlg(*m_context, parent);
+    });
+    // The input source windows are laid out by model when made; closing one destroys it, so
+    // the next opening follows the model connected then.
+    m_tools.Register(kToolInputSource, [this](QWidget* parent, int variant) -> QWidget* {
+        auto* dlg = new CDialogMusicInput(*m_context, variant ? variant : kToolInputSource, parent);
+        dlg->setAttribute(Qt::WA_DeleteOnClose);
+        return dlg;
+    });
+    m_tools.Register(kToolInputSourceSet, [this](QWidget* parent, int) -> QWidget* {
+        auto* dlg = new CDialogMusicInputSet(*m_context, parent);
+        dlg->setAttribute(Qt::WA_DeleteOnClose);
+        return dlg;
+    });
+    m_tools.Register(kToolMachineSettings, [this](QWidget* parent, int) -> QWidget* {
+        auto* dlg = new CSetDlg(*m_context, parent);
+        dlg->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dlg, &CSetDlg::machineSettingsApplied, this, [this] {
+            if (CVelkorv13View* v = View()) v->Levels().RefreshFromStore();
+        });
+        connect(dlg, &CSetDlg::restoreFactoryModeRequested, this, [this](int mode) {
+            // After the click handler has returned: the restore runs the modal sync dialog.
+            QTimer::singleShot(0, this, [this, mode] {
+                if (CVelkorv13View* v = View()) v->OnCommand(cmd::kRestoreMode1 + mode);
+            });
+        });
+        return dlg;
+    });
+    m_tools.Register(kToolAutoSub, [this](QWidget* parent, int) -> QWidget* {
+        auto* dlg = new CAutoSubDlg(*m_context, parent);
+        dlg->setAttribute(Qt::WA_DeleteOnClose);
+        return dlg;
+    });
+    m_tools.Register(kToolRemote, [this](QWidget* parent, int) -> QWidget* {
+        return new CRemoteDlg(*m_context, *m_device, parent);
+    });
+    m_tools.Register(kToolHomeTheater, [this](QWidget* parent, int) -> QWidget* {
+        auto* w = new CDialogHomeTheater(*m_context, *m_device, m_keyFiles, parent);
+        if (CVelkorv13View* v = View())
+            v->SetKeyLearnCancelled([w = QPointer(w)](int node, int key) {
+                if (w) w->Logic().OnKeyLearnCancelled(node, key);
+            });
+        return w;
     });
     m_tools.Register(kToolNetwork, [this](QWidget* parent, int) -> QWidget* {
         auto* dlg = new CDialogIP(m_settings, *m_device, LanguageIndex(), parent);

@@ -8,6 +8,7 @@
 #include "app/qt_event_sink.h"
 #include "app/tool_windows.h"
 #include "app/wait_dialog.h"
+#include "home/key_files.h"
 #include "link/hid_backend.h"
 #include "link/hotplug_monitor.h"
 #include "sim/sim_device.h"
@@ -147,6 +148,7 @@ class CVelkorv13App : public QObject {
     QPointer<CInfoDlg> m_info;
     ToolWindows m_tools;
     FileChooser m_files;
+    KeyFiles m_keyFiles; // the plugs' key files under the documents folder
 
     std::unique_ptr<SingleInstance> m_instance;
     QtEventSink m_sink;

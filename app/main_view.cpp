@@ -15,7 +15,13 @@
 #include "protocol/device.h"
 #include "protocol/home_control.h"
 #include "protocol/model_rules.h"
+#include "ui/channels/compressor/comp_dlg.h"
+#include "ui/channels/delay/delay_dlg.h"
+#include "ui/channels/music/music_page.h"
 #include "ui/channels/output_page.h"
+#include "ui/channels/record/record_page.h"
+#include "ui/channels/surround/surround_page.h"
+#include "ui/effects/efx_page.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -108,6 +114,7 @@ CVelkorv13View::CVelkorv13View(CVelkorv13App& app, CMainFrame& frame)
                 &CVelkorv13View::OnHotplugReadable);
     }
 
+    m_musicMemory = std::make_shared<MusicPageMemory>();
     RegisterEditorPages();
     if (m_pageFactories.count(kMusicPage)) ShowPage(kMusicPage);
     m_firstTimer.start(m_app.Options().firstAttemptMs);
@@ -130,7 +137,15 @@ void CVelkorv13View::OnHotplugReadable() {
 
 // The editor pages built into the program, by template id.
 void CVelkorv13View::RegisterEditorPages() {
+    RegisterPage(kMusicPage, [memory = m_musicMemory](QWidget* p, PageContext& c) {
+        return new CDialogMusic(c, p, memory);
+    });
+    RegisterPage(kEfxPage, [](QWidget* p, PageContext& c) { return new CDialogEfx(c, p); });
     RegisterPage(kOutputPage, [](QWidget* p, PageContext& c) { return new CDialogOutput(c, p); });
+    RegisterPage(kRecordPage, [](QWidget* p, PageContext& c) { return new CDialogRec(c, p); });
+    RegisterPage(kSurroundPage, [](QWidget* p, PageContext& c) { return new CSSVCDlg(c, p); });
+    RegisterPage(kCompressorPage, [](QWidget* p, PageContext& c) { return new CCompDlg(c, p); });
+    RegisterPage(kDelayPage, [](QWidget* p, PageContext& c) { return new CDelayDlg(c, p); });
 }
 
 std::vector<int> CVelkorv13View::RegisteredPages() const {
@@ -193,7 +208,12 @@ void CVelkorv13View::OnCategoryChanged() {
         if (m_page && m_page->TemplateId() == kOutputPage)
             m_page->ShowOutputChannel(m_app.OutputChannel());
     } else if (m_levels->MasterCategoryActive()) {
-        ShowPage(kMusicPage);
+        // The Input category always starts on microphone channel A.
+        m_musicMemory->subPage = 0;
+        if (auto* music = qobject_cast<CDialogMusic*>(m_page.data()))
+            music->SetSubPage(0);
+        else
+            ShowPage(kMusicPage);
     }
     m_levels->RefreshFromStore();
 }
@@ -236,7 +256,7 @@ void CVelkorv13View::OnCommand(int id) {
         OpenTool(kToolAutoSub);
         break;
     case cmd::kEqBypass:
-        if (m_page && m_page->SupportsEq()) m_page->ToggleEqBypass();
+        if (m_page && m_page->SupportsEqBypass()) m_page->ToggleEqBypass();
         break;
     case cmd::kEqReset:
         if (m_page && m_page->SupportsEq() &&
@@ -482,10 +502,11 @@ void CVelkorv13View::UpdateUi() {
     m_frame.UpdateStatus();
     m_levels->UpdateMuteBoxes();
     const bool eq = m_page && m_page->SupportsEq();
-    m_frame.EqBypassBox()->setEnabled(eq);
+    const bool bypass = eq && m_page->SupportsEqBypass();
+    m_frame.EqBypassBox()->setEnabled(bypass);
     m_frame.EqResetButton()->setEnabled(eq);
     const QSignalBlocker quiet(m_frame.EqBypassBox());
-    m_frame.EqBypassBox()->setChecked(eq && m_page->EqBypass());
+    m_frame.EqBypassBox()->setChecked(bypass && m_page->EqBypass());
 }
 
 // ---- wait dialog ----
@@ -504,9 +525,10 @@ void CVelkorv13View::OpenWaitDialog() {
 void CVelkorv13View::OnWaitCancel(int kind, int arg1, int arg2) {
     if (kind != kWaitSwitchNode && kind != kWaitAddNode && kind != kWaitRemoveNode) return;
     m_dev.Home().SendZWaveJobCancel(kind);
-    constexpr int kFirstLearnKey = 192;
-    if (kind == kWaitSwitchNode && arg2 >= kFirstLearnKey && arg2 <= 255 && m_keyLearnCancelled &&
-        m_app.Tools().Find(kToolHomeTheater))
+    // Key learning uses 192..223 (keys 0..31); 255 is a switch's ON value, not a learn job.
+    constexpr int kFirstLearnKey = 192, kLastLearnKey = 223;
+    if (kind == kWaitSwitchNode && arg2 >= kFirstLearnKey && arg2 <= kLastLearnKey &&
+        m_keyLearnCancelled && m_app.Tools().Find(kToolHomeTheater))
         m_keyLearnCancelled(arg1, arg2 - kFirstLearnKey);
 }
 

@@ -21,6 +21,7 @@ namespace fenno {
 
 class CMainFrame;
 class CNotifier;
+struct MusicPageMemory;
 class CVelkorv13App;
 class Device;
 class MasterControls;
@@ -54,6 +55,8 @@ class CVelkorv13View : public QWidget {
     // Runs a plug job with the wait dialog (Parts that drive plugs call it).
     void RunWaitJob(const WaitJob& job);
     void CancelPendingWait() { m_waitTimer.stop(); }
+    bool WaitPending() const { return m_waitTimer.isActive(); }
+    const WaitJob& PendingWait() const { return m_pendingWait; }
     void ReplacePendingWaitText(const QString& text) { m_pendingWait.text = text; }
     // A cancelled key learning job (kind 0x13, second argument 192..255) marks key
     // (second argument - 192) of the node as not learned; the smart-plug window does that.
@@ -115,6 +118,8 @@ class CVelkorv13View : public QWidget {
     std::unique_ptr<ModeCommands> m_modes;
 
     std::map<int, PageFactory> m_pageFactories;
+    // The music page's sub-page survives the page (the echo and reverb page goes back to it).
+    std::shared_ptr<MusicPageMemory> m_musicMemory;
     QPointer<CViewPage> m_page;
 
     QTimer m_firstTimer;  // 1

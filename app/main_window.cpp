@@ -124,6 +124,7 @@ void CMainFrame::BuildRibbon(int lang) {
     m_ribbon->AddRowButton(cmd::kInputSource, T(texts::kInputSource, lang));
     m_ribbon->AddRowButton(cmd::kMachineReset, T(texts::kReset, lang));
     m_ribbon->AddRowButton(cmd::kRemoteControl, T(texts::kRemoteControl, lang));
+    m_ribbon->AddRowButton(cmd::kHomeTheater, T(texts::kSmartPlug, lang));
     m_ribbon->AddRowButton(cmd::kLanguage, QString::fromUtf8(texts::kLanguageButton));
     QToolButton* about = m_ribbon->AddRowButton(cmd::kAbout, QString());
     about->setIcon(AboutIcon());
@@ -219,6 +220,7 @@ void CMainFrame::ApplyLanguage(int lang) {
     m_ribbon->Button(cmd::kInputSource)->setText(T(texts::kInputSource, lang));
     m_ribbon->Button(cmd::kMachineReset)->setText(T(texts::kReset, lang));
     m_ribbon->Button(cmd::kRemoteControl)->setText(T(texts::kRemoteControl, lang));
+    m_ribbon->Button(cmd::kHomeTheater)->setText(T(texts::kSmartPlug, lang));
     m_ribbon->Button(cmd::kLanguage)->setText(QString::fromUtf8(texts::kLanguageButton));
     m_ribbon->Button(cmd::kAbout)->setAccessibleName(Pick(lang, "关于", "About"));
     m_ribbon->ApplicationButton()->setAccessibleName(

@@ -111,8 +111,10 @@ void CWaitDlg::Finish(int ms) {
 
 void CWaitDlg::reject() {
     StopTimers();
+    // A job that already finished only closes early; there is nothing left to cancel.
+    const bool finished = m_finish.isActive();
     m_finish.stop();
-    emit cancelRequested(m_kind, m_arg1, m_arg2);
+    if (!finished) emit cancelRequested(m_kind, m_arg1, m_arg2);
     done(QDialog::Rejected);
 }
 

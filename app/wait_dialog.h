@@ -44,6 +44,8 @@ class CWaitDlg : public QDialog {
     QColor TextColour() const { return m_colour; }
     int Progress() const;
     bool TimeoutRunning() const { return m_timeout.isActive(); }
+    // Finished and only waiting out its closing time.
+    bool Finishing() const { return m_finish.isActive(); }
     int TimeoutInterval() const { return m_timeout.interval(); }
 
     void RestartTimers();

@@ -127,6 +127,12 @@ void Commands::WriteEqRecord(int block, int band, float gainDb, int freqHz, floa
 
 void Commands::SetEqBand(int block, int band, int filterType, int freqHz, float gainDb, float q,
                          float aux) {
+    // Module 13 from index 0 holds the record levels and the record compressor, not the record
+    // EQ's filters: sending them there would rewrite the record mix. The record EQ stays on the PC.
+    if (block == kRecordEqBlock) {
+        WriteEqRecord(block, band, gainDb, freqHz, q, filterType);
+        return;
+    }
     BiquadCoeffs bq = ComputeBiquad(filterType, freqHz, gainDb, q, aux, kSampleRate);
     int module = IsValidBlock(block) ? kEqBlocks[block].module : kEqBlocks[7].module;
     int base = IsValidBlock(block) ? kEqBlocks[block].baseIndex : 0;
@@ -274,6 +280,11 @@ void Commands::SetSurroundConfig(uint8_t value) {
     SendParamValues(4, 33, b.data(), 1);
 }
 
+void Commands::SetSurroundLayout(const SurroundLayout& layout) {
+    m_store.surround = layout;
+    SendSurroundLayout();
+}
+
 void Commands::SendSurroundLayout() {
     auto rec = EncodeSurroundLayout(m_store.surround);
     std::copy(rec.begin(), rec.end(), m_store.eq.begin() + kSurroundLayoutOffset);
@@ -303,6 +314,14 @@ void Commands::SaveDeviceMode(int mode) {
     mode = std::clamp(mode, 0, 3);
     m_state.currentMode = mode;
     SendCommand({kCmdStoreMode, uint8_t(mode)});
+}
+
+void Commands::SendMachineSettings(const std::array<uint8_t, kMachineSettingsSize>& record) {
+    {
+        std::lock_guard lock(m_state.mutex);
+        m_state.machineSettings = record;
+    }
+    SendMachineSettings();
 }
 
 void Commands::SendMachineSettings() {

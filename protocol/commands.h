@@ -107,12 +107,16 @@ class Commands {
     // Surround.
     void SetSurroundConfig(uint8_t value);
     void SendSurroundLayout();
+    // Stores the layout as the host value, then sends it.
+    void SetSurroundLayout(const SurroundLayout& layout);
     void ResetSurround();
     void SetSurroundLevel(int ch, float levelDb);
 
     // Modes and settings.
     void SaveDeviceMode(int mode);
     void SendMachineSettings();
+    // Stores a settings record as the host's copy, then sends it.
+    void SendMachineSettings(const std::array<uint8_t, kMachineSettingsSize>& record);
 
   private:
     bool IsNetwork() const {

@@ -53,6 +53,7 @@ inline constexpr Tr2 kFeatures{"特色功能", "Features"};
 inline constexpr Tr2 kInputSource{"输入源", "Input Source"};
 inline constexpr Tr2 kReset{"机器复位", "Reset"};
 inline constexpr Tr2 kRemoteControl{"遥控学习", "Remote control"};
+inline constexpr Tr2 kSmartPlug{"智能插座", "Smart plug"};
 inline constexpr char kLanguageButton[] = "中/EN";
 
 // Status bar.

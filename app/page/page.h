@@ -36,6 +36,8 @@ class CViewPage : public QWidget, public CRefreshable {
     // The status bar's EQ commands are offered only by pages that edit an EQ.
     virtual bool SupportsEq() const { return false; }
     virtual bool EqBypass() const { return false; }
+    // A page whose EQ has no bypass row in the device offers the reset but not the bypass.
+    virtual bool SupportsEqBypass() const { return SupportsEq(); }
     virtual void ToggleEqBypass() {}
     // Selected band to none, block back to its defaults, graph and list redrawn.
     virtual void ResetEq() {}

@@ -18,7 +18,7 @@ namespace fenno {
 
 class Commands;
 class Device;
-class DeviceState;
+struct DeviceState;
 class ParamStore;
 
 // Device events for windows, as Qt signals. The main view emits them; a page test emits them

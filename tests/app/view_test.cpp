@@ -63,8 +63,8 @@ class ViewTest : public AppTest {};
 TEST_F(ViewTest, EqControlsFollowThePageInTheArea) {
     AppRig rig(Offline());
     CVelkorv13View& view = rig.View();
-    EXPECT_EQ(view.CurrentPage(), nullptr); // no editor pages yet: the area stays empty
-    EXPECT_FALSE(rig.Frame().EqBypassBox()->isEnabled());
+    ASSERT_NE(view.CurrentPage(), nullptr); // the program starts on the music page
+    EXPECT_EQ(view.CurrentPage()->TemplateId(), kMusicPage);
 
     QPointer<EqPage> output;
     view.RegisterPage(
@@ -82,10 +82,10 @@ TEST_F(ViewTest, EqControlsFollowThePageInTheArea) {
     EXPECT_TRUE(rig.Frame().EqResetButton()->isEnabled());
 
     // A page this program does not have: the shown page stays and the user is told.
-    view.ShowPage(kRecordPage);
+    view.ShowPage(12345);
     EXPECT_EQ(view.CurrentPage(), output.data());
     ASSERT_NE(rig.app->InfoBox(), nullptr);
-    EXPECT_EQ(rig.app->InfoBox()->Text(), QStringLiteral("“录音输出”页面尚未提供"));
+    EXPECT_EQ(rig.app->InfoBox()->Text(), QStringLiteral("“12345”页面尚未提供"));
 
     QTest::mouseClick(rig.Frame().EqBypassBox(), Qt::LeftButton);
     EXPECT_TRUE(output->bypass);
@@ -157,10 +157,10 @@ TEST_F(ViewTest, ToolWindowsAreMadeOnceAndF6NeedsADevice) {
     EXPECT_NE(rig.app->Tools().Find(kToolMachineSettings), nullptr);
     EXPECT_EQ(made, 3);
 
-    // A window no part of the program provides yet says so instead of opening.
-    rig.View().OnCommand(cmd::kFeatures);
+    // A window no part of the program provides says so instead of opening.
+    EXPECT_EQ(rig.View().OpenTool(kToolZwaveLight), nullptr);
     ASSERT_NE(rig.app->InfoBox(), nullptr);
-    EXPECT_EQ(rig.app->InfoBox()->Text(), QStringLiteral("\"Features\" is not available yet"));
+    EXPECT_EQ(rig.app->InfoBox()->Text(), QStringLiteral("\"484\" is not available yet"));
 }
 
 TEST_F(ViewTest, InputSourceWindowIsChosenByBoardCodeThenModel) {

@@ -135,14 +135,17 @@ TEST_F(CommandsTest, SetEqBandSendsCoefficientsThenRecord) {
     EXPECT_EQ(store.ReadEqBand(1, 3).gainDb, 6.0f);
 }
 
-TEST_F(CommandsTest, RecordEqNeverTouchesTheImage) {
-    auto before = store.eq;
+// Module 13 from index 0 is the record mix: a record EQ edit, reset or paste sends nothing.
+TEST_F(CommandsTest, RecordEqStaysOnThePcWhateverTheEdit) {
+    const auto before = store.eq;
     cmd.SetEqBand(15, 0, 1, 300, 3.0f, 1.0f);
-    ASSERT_EQ(usb.sent.size(), 1u); // coefficients only: the device image has no record for it
-    EXPECT_EQ(usb.sent[0][2], 13);
-    EXPECT_EQ(usb.sent[0][3], 0);
-    EXPECT_EQ(store.eq, before);
     EXPECT_EQ(store.ReadEqBand(15, 0).freqHz, 300);
+    cmd.ResetEqBlock(15);
+    EXPECT_EQ(store.ReadEqBand(15, 0).gainDb, 0.0f);
+    cmd.CopyEqBlock(6, 15);
+    cmd.ResendEqBlock(15);
+    EXPECT_TRUE(usb.sent.empty());
+    EXPECT_EQ(store.eq, before);
 }
 
 TEST_F(CommandsTest, CopyEqBlockCounts) {

@@ -15,11 +15,12 @@ constexpr BarCaption kLocation{"声场定位", "Location"};
 // The compressor page's own wording for the same button.
 constexpr BarCaption kLocationOnCompressor{"声道定位", "Location"};
 constexpr BarCaption kRecord{"录音输出", "Record"};
+constexpr BarCaption kDelay{"延时", "Delay"};
 constexpr BarCaption kComp{"输出压限", "Comp"};
 
 // The record and compressor pages are reachable only through 1074 and 1075, so the output
 // and surround pages show both (the design left them hidden there). On the compressor and
-// delay pages 1074 keeps its caption but leads to the delay page.
+// delay pages 1074 leads to the delay page and says so.
 const std::array<PageBarSpec, 5> kSpecs{{
     {pagebar::kOutputPage,
      true,
@@ -44,13 +45,13 @@ const std::array<PageBarSpec, 5> kSpecs{{
      true,
      kPageButton1075Id,
      {{{kLocationButtonId, true, kLocationOnCompressor, pagebar::kSurroundPage},
-       {kPageButton1074Id, true, kRecord, pagebar::kDelayPage},
+       {kPageButton1074Id, true, kDelay, pagebar::kDelayPage},
        {kPageButton1075Id, true, kComp, pagebar::kCompressorPage}}}},
     {pagebar::kDelayPage,
      true,
      kPageButton1074Id,
      {{{kLocationButtonId, true, kLocation, pagebar::kSurroundPage},
-       {kPageButton1074Id, true, kRecord, pagebar::kDelayPage},
+       {kPageButton1074Id, true, kDelay, pagebar::kDelayPage},
        {kPageButton1075Id, true, kComp, pagebar::kCompressorPage}}}},
 }};
 

@@ -79,7 +79,17 @@ int CEqEditorGroup::ListRows() const {
     // Output blocks list only the bands that can be picked; the crossover sections and the
     // delay split slots are never listed.
     if (IsOutputBlock(m_block)) return kPressableOutputBands;
-    return std::max(1, RecordCount(m_block));
+    return std::max(1, BlockBands());
+}
+
+int CEqEditorGroup::BlockBands() const {
+    // The record EQ has no records in the device image but five bands on the PC.
+    return IsValidBlock(m_block) ? kEqBlocks[m_block].bands : 0;
+}
+
+void CEqEditorGroup::SetListRows(int rows) {
+    m_options.listRows = rows;
+    Reload();
 }
 
 void CEqEditorGroup::SetBlock(int block) {
@@ -92,7 +102,7 @@ void CEqEditorGroup::Reload() {
     m_panel->SetSelectedBand(-1);
     if (m_block < 0) return;
     m_panel->SetBlock(m_block);
-    const int count = std::min(RecordCount(m_block), m_panel->BandCount());
+    const int count = std::min(BlockBands(), m_panel->BandCount());
     for (int i = 0; i < count; ++i) {
         const EqRecord r = m_store.ReadEqBand(m_block, i);
         m_panel->SetBandKind(i, r.type);

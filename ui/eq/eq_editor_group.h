@@ -49,6 +49,8 @@ class CEqEditorGroup : public QWidget {
     // selection cleared. Reload() does the same for the block shown.
     void SetBlock(int block);
     void Reload();
+    // Rows of the band list (0: as many as the block has bands that can be picked); reloads.
+    void SetListRows(int rows);
     int Block() const { return m_block; }
 
     void SetBypassShown(bool shown);
@@ -86,6 +88,7 @@ class CEqEditorGroup : public QWidget {
     void UpdateCrossover();
     void ShowEditor(bool editor);
     int ListRows() const;
+    int BlockBands() const;
 
     Commands& m_commands;
     const ParamStore& m_store;

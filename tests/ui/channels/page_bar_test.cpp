@@ -140,7 +140,7 @@ TEST(PageBarTest, CaptionsAndAccessibleNamesInBothLanguages) {
         {kOutputPage, 0, 1074, "录音输出"},     {kOutputPage, 1, 1074, "Record"},
         {kOutputPage, 0, 1075, "输出压限"},     {kOutputPage, 1, 1075, "Comp"},
         {kCompressorPage, 0, 1073, "声道定位"}, {kCompressorPage, 1, 1073, "Location"},
-        {kDelayPage, 1, 1074, "Record"},
+        {kDelayPage, 1, 1074, "Delay"},         {kCompressorPage, 0, 1074, "延时"},
     };
     for (const auto& c : cases) {
         COutputPageBar bar(c.page);

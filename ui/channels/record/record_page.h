@@ -42,10 +42,9 @@ class CDialogRec : public CViewPage {
     int TemplateId() const override { return kRecordPage; }
     void RefreshFromStore() override;
     void ApplyLanguage(int language) override;
-    // The EQ commands apply, but module 13 has no bypass row: bypass stays off and does nothing.
+    // Module 13 has no bypass row: the status bar offers the EQ reset only.
     bool SupportsEq() const override { return true; }
-    bool EqBypass() const override { return false; }
-    void ToggleEqBypass() override {}
+    bool SupportsEqBypass() const override { return false; }
     void ResetEq() override;
 
     CXBmpSlider* LevelSlider(int i) const { return m_levels[i]; }

@@ -405,10 +405,7 @@ RoomSize CSSVCDlg::RoomFromSpinners() const {
 // ---- writing ----
 
 void CSSVCDlg::CommitLayout(const SurroundLayout& layout) {
-    // Commands sends the layout from its host values but has no setter for them yet; this is
-    // the one place the page writes them, right before the command that sends them.
-    const_cast<ParamStore&>(m_context.Store()).surround = layout;
-    m_context.Cmd().SendSurroundLayout();
+    m_context.Cmd().SetSurroundLayout(layout);
 }
 
 void CSSVCDlg::CommitPoint(int row, RoomPoint p) {

@@ -99,15 +99,6 @@ MachineSettingsRecord ActiveCopy(const PageContext& ctx) {
     return state.machineSettingsSent;
 }
 
-// The context gives read access to the device state; the settings record is the one field the
-// host keeps for this dialog, and SendMachineSettings sends exactly that field, so Apply puts its
-// working copy there first. The state object itself is the device's own, never const.
-void StoreWorkingCopy(const PageContext& ctx, const MachineSettingsRecord& record) {
-    auto& state = const_cast<DeviceState&>(ctx.State());
-    std::lock_guard lock(state.mutex);
-    state.machineSettings = record;
-}
-
 } // namespace
 
 CSetDlg::CSetDlg(PageContext& context, QWidget* parent) : QDialog(parent), m_ctx(context) {
@@ -378,8 +369,7 @@ void CSetDlg::OnRoute(int route) {
 }
 
 void CSetDlg::OnApply() {
-    StoreWorkingCopy(m_ctx, m_work);
-    m_ctx.Cmd().SendMachineSettings();
+    m_ctx.Cmd().SendMachineSettings(m_work);
     // Levels above the new maxima come down to them, as the ribbon would cut them.
     for (int side : {kMic, kMusic}) {
         const ParamAddress a = kVolume[size_t(side)];
