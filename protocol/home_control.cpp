@@ -263,7 +263,10 @@ void HomeControl::SendZWaveJobStart(int kind, int arg1, int arg2) {
 }
 
 void HomeControl::SendZWaveJobCancel(int kind) {
-    if (kind == kZwSendData || kind == kZwAddNode || kind == kZwRemoveNode)
+    // A send-data job is stopped by the abort request: "13 05 00" would be a send to node 5.
+    if (kind == kZwSendData)
+        SendZWaveRequest({kZwSendDataAbort});
+    else if (kind == kZwAddNode || kind == kZwRemoveNode)
         SendZWaveRequest({uint8_t(kind), kZwModeStop, 0x00});
 }
 
@@ -464,8 +467,9 @@ void HomeControl::SynchronizeReadZWAVEThreadProc() {
 
 void HomeControl::SynchronizeResetThreadProc() {
     QueueBypass bypass(m_link);
-    ZWaveSetDefault();
-    ClearScenes();
+    // Scenes name plugs of the old network: they go only when the controller confirmed that the
+    // network is gone, never on a reset that may not have happened.
+    if (ZWaveSetDefault()) ClearScenes();
     const bool arrived = ZWaveGetNodeList();
     ZWAVE_ReadAll();
     // The scenes page trusts this flag: it must say whether the re-read found the module.

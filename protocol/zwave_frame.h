@@ -20,7 +20,8 @@ enum ZWaveFunction : uint8_t {
     kZwNodeList = 0x02,           // init data with the node bitmap
     kZwApplicationCommand = 0x04, // a node reports
     kZwSendData = 0x13,
-    kZwSetDefault = 0x42, // controller reset
+    kZwSendDataAbort = 0x16, // stops a send-data job in progress
+    kZwSetDefault = 0x42,    // controller reset
     kZwAddNode = 0x4A,
     kZwRemoveNode = 0x4B,
 };

@@ -173,6 +173,7 @@ void SimZWave::Request(const uint8_t* f, size_t n, SimClock::time_point now, Out
         SendData(params, count, now, out);
         break;
     case kZwSetDefault: {
+        if (!m_config.resetConfirmed) break;
         const uint8_t callback = param(0);
         Cancel(Flow::Add);
         Cancel(Flow::Remove);

@@ -57,6 +57,7 @@ struct SimZWaveConfig {
     std::chrono::milliseconds stepDelay{50};     // between the statuses of one add or remove
     std::chrono::milliseconds irLearnDelay{400}; // until the remote's key reaches the plug
     std::chrono::milliseconds resetDelay{50};    // controller reset
+    bool resetConfirmed = true; // false: the controller never confirms a reset (it stays as it is)
 
     // Faults.
     bool failAdd = false;      // the add flow ends in status 7

@@ -261,6 +261,20 @@ TEST(HomeSimJobs, ResetEmptiesTheNetworkAndTheScenes) {
         EXPECT_EQ(b.Home().GetScene(s), SceneRecord{});
 }
 
+TEST(HomeSimJobs, UnconfirmedResetKeepsTheScenes) {
+    SimZWaveConfig c = Fast();
+    c.resetConfirmed = false;
+    HomeBench b(Wire::Tcp, c);
+    ASSERT_TRUE(b.ReadPlugs());
+    const PlugMemory before = b.zwave->Memory();
+    const SceneRecord scene0 = b.Home().GetScene(0);
+    ASSERT_NE(scene0, SceneRecord{});
+    b.Home().StartResetJob();
+    ASSERT_TRUE(b.WaitEvent(kEvZWaveProgress, kZWaveProgressJob, 0, 20s));
+    EXPECT_EQ(b.zwave->Memory(), before);
+    EXPECT_EQ(b.Home().GetScene(0), scene0);
+}
+
 TEST(HomeSimJobs, ModuleWithoutControllerLeavesSyncedClear) {
     SimZWaveConfig c = Fast();
     c.controllerPresent = false;
