@@ -91,6 +91,22 @@ QString NameOf(const PlugRecord& r) {
 
 } // namespace
 
+// The power-scene buttons: the power symbol, green for on, grey for off. Fonts on a fresh
+// machine may lack the Unicode power glyphs, so it is drawn.
+static QIcon DrawPowerIcon(bool on) {
+    constexpr int kSize = 64;
+    QPixmap pm(kSize, kSize);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(on ? QColor(0, 150, 60) : QColor(120, 120, 120), 6, Qt::SolidLine, Qt::RoundCap);
+    p.setPen(pen);
+    const QRectF ring(12, 14, 40, 40);
+    p.drawArc(ring, 120 * 16, 300 * 16); // open at the top
+    p.drawLine(QPointF(32, 8), QPointF(32, 32));
+    return QIcon(pm);
+}
+
 QIcon PlugTypeIcon(int type) {
     static const QIcon kIcons[3] = {DrawPlugIcon(kPlugNoType), DrawPlugIcon(kPlugSwitch),
                                     DrawPlugIcon(kPlugDimmer)};
@@ -335,15 +351,15 @@ CDialogHomeTheater::CDialogHomeTheater(PageContext& context, Device& device, Key
     SetControlId(m_reset, 1078);
     m_help = new QPushButton(this);
     SetControlId(m_help, 1079);
-    m_powerOn = new QPushButton(QStringLiteral("⏻"), this);
+    m_powerOn = new QPushButton(this);
+    m_powerOn->setIcon(DrawPowerIcon(true));
     SetControlId(m_powerOn, 1068);
-    m_powerOff = new QPushButton(QStringLiteral("⭘"), this);
+    m_powerOff = new QPushButton(this);
+    m_powerOff->setIcon(DrawPowerIcon(false));
     SetControlId(m_powerOff, 1069);
     for (QPushButton* b : {m_powerOn, m_powerOff}) {
         b->setMinimumSize(56, 56);
-        QFont f = b->font();
-        f.setPixelSize(26);
-        b->setFont(f);
+        b->setIconSize(QSize(32, 32));
     }
     m_powerOnLabel = new QLabel(this);
     SetControlId(m_powerOnLabel, 1005);
