@@ -10,6 +10,7 @@
 #include "app/sync_dialog.h"
 #include "app/wait_dialog.h"
 #include "protocol/device.h"
+#include "sim/sim_zwave.h"
 
 #include <QApplication>
 #include <QDir>
@@ -48,6 +49,7 @@ QString ShotName(int templateId) {
 bool Render(int language, const QString& path) {
     fenno::AppOptions options;
     options.demo = fenno::SimConfig{};
+    options.demoHome = std::make_unique<fenno::SimZWave>(); // as `fenno --demo` runs it
     options.singleInstance = false;
     options.systemHotplug = false;
     fenno::AppSettings().SetLanguage(language);
