@@ -52,7 +52,7 @@ class CVelkorv13View : public QWidget {
     void ToggleLanguage();
     void ApplyLanguageToApplication();
 
-    // Runs a plug job with the wait dialog (Parts that drive plugs call it).
+    // Runs a plug job with the wait dialog (the home-control windows call it).
     void RunWaitJob(const WaitJob& job);
     void CancelPendingWait() { m_waitTimer.stop(); }
     bool WaitPending() const { return m_waitTimer.isActive(); }
