@@ -108,7 +108,6 @@ class CVelkorv13View : public QWidget {
     void PlacePage();
     void StopLinkTimers();
     void OnHotplugReadable();
-    bool NeedsLink();
 
     CVelkorv13App& m_app;
     CMainFrame& m_frame;
