@@ -377,21 +377,3 @@ TEST(SmartPlugPages, EveryControlHasANameInBothLanguages) {
 
 } // namespace
 } // namespace fenno
-namespace fenno {
-TEST(ZzShot, Pages) {
-    for (int lang : {0, 1}) {
-        test::KeysRig k;
-        k.home.rig.context.SetLanguage(lang);
-        k.win->ApplyLanguage(lang);
-        k.win->resize(1024, 520);
-        k.learn->PlugBox()->setCurrentIndex(2);
-        k.scenes->SceneBox()->setCurrentIndex(0);
-        k.scenes->PlugBox()->setCurrentIndex(1);
-        for (int p : {0, 1, 2}) {
-            k.win->SelectPage(p);
-            QTest::qWait(50);
-            k.win->grab().save(QStringLiteral("/tmp/n2_shot_%1_%2.png").arg(lang).arg(p));
-        }
-    }
-}
-}
