@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace fenno {
@@ -206,6 +207,28 @@ TEST_F(SceneEditor, BuildsPlugKeyAndDelayStepsFromTheControls) {
     EXPECT_EQ(ed->Steps().front(), (ScenePair{kDelayStepNode, 7}));
     Click(1241);
     EXPECT_EQ(ed->Steps().front(), (ScenePair{kIrPlug, 131}));
+}
+
+TEST_F(SceneEditor, TheWheelOverThePageTurnsTheFocusedDelaySlider) {
+    k.win->activateWindow();
+    ed->DelaySlider()->setFocus();
+    ASSERT_TRUE(ed->DelaySlider()->hasFocus());
+    const QPoint at = ed->ShowLearnedBox()->geometry().bottomLeft() + QPoint(0, 8);
+    const auto wheel = [&](int delta) {
+        QWheelEvent e(at, ed->mapToGlobal(at), {}, {0, delta}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(ed, &e);
+    };
+    const int before = ed->DelaySlider()->getPos();
+    wheel(120);
+    wheel(120);
+    EXPECT_NE(ed->DelaySlider()->getPos(), before);
+    EXPECT_EQ(ed->DelayText()->text(), QStringLiteral("%1s").arg(ed->DelaySlider()->getPos()));
+
+    ed->StepList()->setFocus();
+    const int now = ed->DelaySlider()->getPos();
+    wheel(-120);
+    EXPECT_EQ(ed->DelaySlider()->getPos(), now) << "only while the slider has the focus";
 }
 
 TEST_F(SceneEditor, RefusalsAndEdgesOnlyTellWhy) {
