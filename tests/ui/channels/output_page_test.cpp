@@ -6,6 +6,7 @@
 #include "protocol/value_convert.h"
 #include "protocol/value_kind.h"
 #include "tests/support/page_rig.h"
+#include "tests/support/page_test_util.h"
 #include "ui/channels/output_page.h"
 #include "ui/channels/page_bar.h"
 #include "ui/controls/control_id.h"
@@ -36,62 +37,17 @@
 namespace fenno {
 namespace {
 
+using test::DragToPixelOf;
+using test::ExpectReachableControlsNamed;
+using test::ExpectSlidersInRange;
+using test::FloatWord;
+using test::Hex;
 using test::PageRig;
-
-std::string Hex(std::initializer_list<uint32_t> bytes, std::initializer_list<uint32_t> words = {}) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string s;
-    auto put = [&](uint8_t b) {
-        s += kDigits[b >> 4];
-        s += kDigits[b & 15];
-    };
-    for (uint32_t b : bytes)
-        put(uint8_t(b));
-    for (uint32_t w : words)
-        for (int shift = 24; shift >= 0; shift -= 8)
-            put(uint8_t(w >> shift));
-    return s;
-}
-
-std::string Prefix(ParamAddress a) {
-    return Hex({0x09, 0x00, a.module, a.index});
-}
-
-// The one-value payload SetParam sends for a row.
-std::string ParamPayload(ParamAddress a, double value) {
-    const ParamEntry* row = FindParam(a);
-    const double host = IsIntKind(row->kind) ? std::trunc(value) : double(float(value));
-    return Hex({0x09, 0x00, a.module, a.index, 1}, {HostToDevice(row->kind, host)});
-}
-
-uint32_t FloatWord(float f) {
-    uint32_t w;
-    std::memcpy(&w, &f, 4);
-    return w;
-}
-
-float WordFloat(const std::string& hex, int word) {
-    const uint32_t w = uint32_t(std::stoul(hex.substr(10 + 8 * size_t(word), 8), nullptr, 16));
-    float f;
-    std::memcpy(&f, &w, 4);
-    return f;
-}
-
-// A drag of the thumb with the mouse to the pixel the slider's own mapping turns into `pos`.
-void DragSlider(CXBmpSlider* s, int pos) {
-    const SliderGeometry g = s->mapping();
-    const QPoint from = g.thumbRect(s->getPos()).center();
-    QPoint to = from;
-    for (int x = 0; x < s->width(); ++x)
-        if (g.dragPos(QPoint(x, from.y())) == pos) {
-            to = QPoint(x, from.y());
-            break;
-        }
-    QTest::mousePress(s, Qt::LeftButton, {}, from);
-    QTest::mouseMove(s, (from + to) / 2);
-    QTest::mouseMove(s, to);
-    QTest::mouseRelease(s, Qt::LeftButton, {}, to);
-}
+using test::ParamPayload;
+using test::Prefix;
+using test::SetStoreHost;
+using test::ToggleAction;
+using test::WordFloat;
 
 // FL+FR group {0, 3}, SL+SR group {1, 2}; SUB, CEN, SBL, SBR as the factory has them.
 constexpr std::array<int, 8> kRoles{kRoleL,   kRoleSL,  kRoleSR,  kRoleL,
@@ -164,12 +120,6 @@ void ClickBox(QAbstractButton* b) {
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
-void ToggleAction(QWidget* w) {
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
-    ASSERT_TRUE(iface && iface->actionInterface());
-    iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-}
-
 const OutputChannelAddresses& Ch(int k) {
     static const std::array<OutputChannelAddresses, 8> all = [] {
         std::array<OutputChannelAddresses, 8> a{};
@@ -187,7 +137,7 @@ std::vector<ActionCase> ActionCases() {
          0,
          all,
          {},
-         [](CDialogOutput& p) { DragSlider(p.LevelSlider(0), 40); },
+         [](CDialogOutput& p) { DragToPixelOf(p.LevelSlider(0), 40); },
          {{Ch(0).directLevel, ParamPayload(Ch(0).directLevel, 40)},
           {Ch(3).directLevel, ParamPayload(Ch(3).directLevel, 40)}},
          {Ch(1).directLevel, Ch(2).directLevel, Ch(4).directLevel}},
@@ -195,7 +145,7 @@ std::vector<ActionCase> ActionCases() {
          0,
          none,
          {},
-         [](CDialogOutput& p) { DragSlider(p.LevelSlider(3), 70); },
+         [](CDialogOutput& p) { DragToPixelOf(p.LevelSlider(3), 70); },
          {{Ch(0).musicLevel, ParamPayload(Ch(0).musicLevel, 70)}},
          {Ch(3).musicLevel}},
         {"LevelKeyOnPartnerRoleUsesPairLink",
@@ -210,7 +160,7 @@ std::vector<ActionCase> ActionCases() {
          4,
          all,
          {},
-         [](CDialogOutput& p) { DragSlider(p.LevelSlider(2), 10); },
+         [](CDialogOutput& p) { DragToPixelOf(p.LevelSlider(2), 10); },
          {{Ch(4).echoLevel, ParamPayload(Ch(4).echoLevel, 10)}},
          {Ch(5).echoLevel, Ch(0).echoLevel}},
         {"MuteClickMutesOneChannelEvenWhenLinked",
@@ -337,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(Table, OutputPageActions, ::testing::ValuesIn(ActionCas
 
 TEST_F(OutputPageTest, LevelTextFollowsTheSlider) {
     CDialogOutput& p = Open(0);
-    DragSlider(p.LevelSlider(1), 35);
+    DragToPixelOf(p.LevelSlider(1), 35);
     EXPECT_EQ(p.LevelSlider(1)->getPos(), 35);
     EXPECT_EQ(p.LevelValue(1)->text(), "35%");
 }
@@ -461,7 +411,7 @@ TEST_F(OutputPageTest, SplitSliderWritesTheDelayFiltersOfOneChannel) {
     rig.dev.Cmd().SetDelaySplit(3, 0);
     CDialogOutput& p = Open(0);
     ASSERT_TRUE(p.SplitSlider()->isSliderEnabled());
-    DragSlider(p.SplitSlider(), 25);
+    DragToPixelOf(p.SplitSlider(), 25);
     ASSERT_EQ(p.SplitSlider()->getPos(), 25);
     EXPECT_EQ(p.SplitValue()->text(), "3000Hz");
     const EqRecord high = DeviceBand(7, 13), low = DeviceBand(7, 14);
@@ -554,7 +504,7 @@ TEST_F(OutputPageTest, CompressorRatioOneToOneSendsZeroSlope) {
     rig.dev.Cmd().SetChannelCompressor(0, -10, 2.0f, 10, 100);
     CDialogOutput& p = Open(0, {0, 0, 0});
     ASSERT_EQ(p.CompressorSlider(1)->getPos(), 20);
-    DragSlider(p.CompressorSlider(1), 10);
+    DragToPixelOf(p.CompressorSlider(1), 10);
     ASSERT_EQ(p.CompressorSlider(1)->getPos(), 10);
     EXPECT_EQ(p.CompressorValue(1)->text(), "1.0:1");
     const std::vector<std::string> sent = Sent(Ch(0).compressor);
@@ -670,13 +620,10 @@ TEST_F(OutputPageTest, HostileImageKeepsEverySliderInRange) {
         const double v = hostile[i];
         for (ParamAddress a : {Ch(0).directLevel, Ch(0).reverbLevel, Ch(0).echoLevel,
                                Ch(0).musicLevel, Ch(0).delayTime, Ch(0).role})
-            s.host[size_t(ParamRowOf(FindParam(a)))] = v;
+            SetStoreHost(s, a, v);
         s.compressor[0] = {float(v), float(v), float(v), float(-v)};
         p.RefreshFromStore();
-        for (CXBmpSlider* slider : p.findChildren<CXBmpSlider*>()) {
-            EXPECT_GE(slider->getPos(), slider->minimum()) << slider->controlId();
-            EXPECT_LE(slider->getPos(), slider->maximum()) << slider->controlId();
-        }
+        ExpectSlidersInRange(&p);
         EXPECT_EQ(p.RoleSelector(0)->currentIndex(), -1) << "no role to show";
         const ChannelMask links = LinkSet(Store(), rig.context.Links(), 0);
         EXPECT_EQ(MaskChannels(links), std::vector<int>{0}) << "an unknown role has no partner";
@@ -689,17 +636,7 @@ TEST_F(OutputPageTest, EveryInteractiveControlIsNamed) {
     p.EqGroup()->SelectBand(9);
     for (int language : {0, 1}) {
         p.ApplyLanguage(language);
-        for (QWidget* w : p.findChildren<QWidget*>()) {
-            if (!w->isVisibleTo(&p)) continue;
-            const bool interactive = w->focusPolicy() != Qt::NoFocus ||
-                                     qobject_cast<QAbstractButton*>(w) ||
-                                     qobject_cast<QComboBox*>(w);
-            if (!interactive) continue;
-            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
-            ASSERT_TRUE(iface) << w->metaObject()->className();
-            EXPECT_FALSE(iface->text(QAccessible::Name).trimmed().isEmpty())
-                << language << ' ' << w->metaObject()->className() << " id " << ControlId(w);
-        }
+        ExpectReachableControlsNamed<QComboBox>(&p, std::to_string(language));
     }
     p.ApplyLanguage(1);
     EXPECT_EQ(p.LevelSlider(0)->accessibleName(), "Direct");

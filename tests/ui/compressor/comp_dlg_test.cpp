@@ -6,6 +6,7 @@
 #include "protocol/param_address.h"
 #include "protocol/value_convert.h"
 #include "tests/support/page_rig.h"
+#include "tests/support/page_test_util.h"
 #include "ui/channels/compressor/comp_dlg.h"
 #include "ui/channels/compressor/compress_panel.h"
 #include "ui/channels/page_bar.h"
@@ -31,42 +32,18 @@
 namespace fenno {
 namespace {
 
+using test::DragThumb;
+using test::ExpectReachableControlsNamed;
+using test::FinishWithArrows;
 using test::PageRig;
-
-std::string Prefix(ParamAddress a) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0900%02X%02X", a.module, a.index);
-    return buf;
-}
-
-float WordFloat(const std::string& hex, int word) {
-    const uint32_t w = uint32_t(std::stoul(hex.substr(10 + 8 * size_t(word), 8), nullptr, 16));
-    float f;
-    std::memcpy(&f, &w, 4);
-    return f;
-}
-
-uint32_t Word(const std::string& hex, int word) {
-    return uint32_t(std::stoul(hex.substr(10 + 8 * size_t(word), 8), nullptr, 16));
-}
+using test::PayloadWord;
+using test::Prefix;
+using test::ToggleAction;
+using test::WordFloat;
 
 void DragSlider(CXBmpSlider* s, int pos) {
-    const SliderGeometry g = s->mapping();
-    const QPoint from = g.thumbRect(s->getPos()).center();
-    const QPoint to = g.thumbRect(pos).center();
-    QTest::mousePress(s, Qt::LeftButton, {}, from);
-    QTest::mouseMove(s, (from + to) / 2);
-    QTest::mouseMove(s, to);
-    QTest::mouseRelease(s, Qt::LeftButton, {}, to);
-    // A pixel may span several steps; the arrow keys finish the move exactly.
-    for (int guard = 0; s->getPos() != pos && guard < 20; ++guard)
-        QTest::keyClick(s, s->getPos() < pos ? Qt::Key_Right : Qt::Key_Left);
-}
-
-void ToggleAction(QWidget* w) {
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
-    ASSERT_TRUE(iface && iface->actionInterface());
-    iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    DragThumb(s, pos);
+    FinishWithArrows(s, pos, 20);
 }
 
 // FL+FR group {0, 3}, SL+SR group {1, 2}.
@@ -251,7 +228,7 @@ TEST_P(CompPageActions, ReachTheDevice) {
         SCOPED_TRACE(ch);
         const std::vector<std::string> sent = Sent(OutputChannelParams(ch).compressorSwitch);
         ASSERT_FALSE(sent.empty());
-        EXPECT_EQ(Word(sent.back(), 0), uint32_t(v));
+        EXPECT_EQ(PayloadWord(sent.back(), 0), uint32_t(v));
     }
     for (int ch : c.silent) {
         EXPECT_TRUE(Sent(OutputChannelParams(ch).compressor).empty()) << ch;
@@ -388,17 +365,7 @@ TEST_F(CompPageTest, CaptionsInBothLanguages) {
         EXPECT_EQ(p.ChannelList()->itemText(0), QString::fromUtf8(c.firstChannel));
         EXPECT_EQ(p.ChannelList()->currentIndex(), 5) << "the refill keeps the selection";
         EXPECT_EQ(p.Switch()->text(), QString::fromUtf8(c.switchText));
-        for (QWidget* w : p.findChildren<QWidget*>()) {
-            if (!w->isVisibleTo(&p)) continue;
-            const bool interactive = w->focusPolicy() != Qt::NoFocus ||
-                                     qobject_cast<QAbstractButton*>(w) ||
-                                     qobject_cast<QComboBox*>(w);
-            if (!interactive) continue;
-            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
-            ASSERT_TRUE(iface) << w->metaObject()->className();
-            EXPECT_FALSE(iface->text(QAccessible::Name).trimmed().isEmpty())
-                << w->metaObject()->className() << " id " << ControlId(w);
-        }
+        ExpectReachableControlsNamed<QComboBox>(&p, "");
     }
     EXPECT_EQ(p.Slider(1)->accessibleName(), "Ratio");
 }

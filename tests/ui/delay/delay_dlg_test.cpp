@@ -8,6 +8,7 @@
 #include "protocol/value_convert.h"
 #include "protocol/value_kind.h"
 #include "tests/support/page_rig.h"
+#include "tests/support/page_test_util.h"
 #include "ui/channels/delay/delay_dlg.h"
 #include "ui/channels/delay/delay_panel.h"
 #include "ui/channels/page_bar.h"
@@ -34,43 +35,18 @@
 namespace fenno {
 namespace {
 
+using test::ExpectReachableControlsNamed;
+using test::Hex;
 using test::PageRig;
-
-std::string Hex(std::initializer_list<uint32_t> bytes, std::initializer_list<uint32_t> words = {}) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string s;
-    auto put = [&](uint8_t b) {
-        s += kDigits[b >> 4];
-        s += kDigits[b & 15];
-    };
-    for (uint32_t b : bytes)
-        put(uint8_t(b));
-    for (uint32_t w : words)
-        for (int shift = 24; shift >= 0; shift -= 8)
-            put(uint8_t(w >> shift));
-    return s;
-}
-
-std::string Prefix(ParamAddress a) {
-    return Hex({0x09, 0x00, a.module, a.index});
-}
-
-std::string ParamPayload(ParamAddress a, double value) {
-    const ParamEntry* row = FindParam(a);
-    const double host = IsIntKind(row->kind) ? std::trunc(value) : double(float(value));
-    return Hex({0x09, 0x00, a.module, a.index, 1}, {HostToDevice(row->kind, host)});
-}
+using test::ParamPayload;
+using test::Prefix;
+using test::SetStoreHost;
+using test::ToggleAction;
 
 // The delay mode pair: 1.0, then 1.0 for the high-frequency mode and 0.0 for channel delay.
 std::string ModePayload(int ch, int mode) {
     const ParamAddress a = OutputChannelParams(ch).delayMode;
     return Hex({0x09, 0x00, a.module, a.index, 2}, {0x3F800000u, mode == 0 ? 0x3F800000u : 0u});
-}
-
-void ToggleAction(QWidget* w) {
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
-    ASSERT_TRUE(iface && iface->actionInterface());
-    iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
 }
 
 void Type(QLineEdit* box, const char* text) {
@@ -432,16 +408,7 @@ TEST_F(DelayPageTest, CaptionsAndNamesInBothLanguages) {
         EXPECT_EQ(p.ModeRadio(2, 0)->text(), QString::fromUtf8(c.highFreq));
         EXPECT_EQ(p.Switch(2)->accessibleName(), QString::fromUtf8(c.switchName));
         EXPECT_EQ(p.DelayBox(2)->text(), "10.0ms") << "the caption walk leaves values alone";
-        for (QWidget* w : p.findChildren<QWidget*>()) {
-            if (!w->isVisibleTo(&p)) continue;
-            const bool interactive =
-                w->focusPolicy() != Qt::NoFocus || qobject_cast<QAbstractButton*>(w);
-            if (!interactive) continue;
-            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
-            ASSERT_TRUE(iface) << w->metaObject()->className();
-            EXPECT_FALSE(iface->text(QAccessible::Name).trimmed().isEmpty())
-                << w->metaObject()->className() << " id " << ControlId(w);
-        }
+        ExpectReachableControlsNamed(&p, "");
     }
 }
 
@@ -453,8 +420,8 @@ TEST_F(DelayPageTest, HostileImageKeepsEveryRowInRange) {
     for (double v : {nan, 1e30, -1e30, std::numeric_limits<double>::infinity()}) {
         SCOPED_TRACE(v);
         for (int ch = 0; ch < kOutputChannels; ++ch) {
-            s.host[size_t(ParamRowOf(FindParam(Ch(ch).delayTime)))] = v;
-            s.host[size_t(ParamRowOf(FindParam(Ch(ch).delaySwitch)))] = v;
+            SetStoreHost(s, Ch(ch).delayTime, v);
+            SetStoreHost(s, Ch(ch).delaySwitch, v);
             s.delayMode[size_t(ch)] = 7;
         }
         p.RefreshFromStore();

@@ -5,6 +5,7 @@
 #include "protocol/eq_record.h"
 #include "protocol/value_kind.h"
 #include "tests/support/page_rig.h"
+#include "tests/support/page_test_util.h"
 #include "ui/controls/control_id.h"
 #include "ui/controls/image_slider.h"
 #include "ui/effects/effect_graph_panel.h"
@@ -28,34 +29,13 @@
 namespace fenno {
 namespace {
 
+using test::ExpectReachableControlsNamed;
+using test::ExpectSlidersInRange;
+using test::Hex;
 using test::PageRig;
-
-std::string Hex(std::initializer_list<uint32_t> bytes, std::initializer_list<uint32_t> words = {}) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string s;
-    auto put = [&](uint8_t b) {
-        s += kDigits[b >> 4];
-        s += kDigits[b & 15];
-    };
-    for (uint32_t b : bytes)
-        put(uint8_t(b));
-    for (uint32_t w : words)
-        for (int shift = 24; shift >= 0; shift -= 8)
-            put(uint8_t(w >> shift));
-    return s;
-}
-
-// The one-value payload SetParam sends for a row.
-std::string Param(int module, int index, double value) {
-    const ParamEntry* row = FindParam(module, index);
-    const double host = IsIntKind(row->kind) ? std::trunc(value) : double(float(value));
-    return Hex({0x09, 0x00, uint32_t(module), uint32_t(index), 1}, {HostToDevice(row->kind, host)});
-}
-
-// A word sent as it is (percentages and sample counts of the right channel).
-std::string Word(int module, int index, uint32_t word) {
-    return Hex({0x09, 0x00, uint32_t(module), uint32_t(index), 1}, {word});
-}
+using test::ParamPayload;
+using test::SetStoreHost;
+using test::WordPayload;
 
 class EfxPageTest : public ::testing::Test {
   public:
@@ -66,9 +46,7 @@ class EfxPageTest : public ::testing::Test {
 
     Commands& Cmd() { return rig.dev.Cmd(); }
     void Set(ParamAddress a, double value) { Cmd().SetParam(a.module, a.index, value); }
-    void SetHost(ParamAddress a, double value) {
-        rig.dev.Store().host[size_t(ParamRowOf(FindParam(a)))] = value;
-    }
+    void SetHost(ParamAddress a, double value) { SetStoreHost(rig.dev.Store(), a, value); }
 
     CDialogEfx& Open(int unit, int language = 0) {
         rig.context.SetLanguage(language);
@@ -127,19 +105,19 @@ std::vector<ActionCase> ActionCases() {
          [](EfxPageTest& t) { t.Set(kEchoAParams.level, 40); },
          R::kLevel,
          Qt::Key_Right,
-         {Param(2, 8, 41)}},
+         {ParamPayload(2, 8, 41)}},
         {"EchoBLevelLandsOnEchoB",
          kEchoB,
          [](EfxPageTest& t) { t.Set(kEchoBParams.level, 40); },
          R::kLevel,
          Qt::Key_Right,
-         {Param(2, 25, 41)}},
+         {ParamPayload(2, 25, 41)}},
         {"EchoAPredelayIsSentAsMilliseconds",
          kEchoA,
          [](EfxPageTest& t) { t.Set(kEchoAParams.predelay, 20.0); },
          R::kPredelay,
          Qt::Key_Right,
-         {Param(2, 9, 21.0)}},
+         {ParamPayload(2, 9, 21.0)}},
         // 201 ms: right predelay 10 % = 20.1 ms = 965 samples; right delay -20 % = 160.8 ms.
         {"EchoBTimeResendsItsRightChannelAfterTheTime",
          kEchoB,
@@ -150,8 +128,8 @@ std::vector<ActionCase> ActionCases() {
          },
          R::kTime,
          Qt::Key_Right,
-         {Param(2, 30, 201.0), Word(2, 28, 10), Word(2, 27, 965), Word(2, 29, 0xEC),
-          Word(2, 32, 7718)}},
+         {ParamPayload(2, 30, 201.0), WordPayload(2, 28, 10), WordPayload(2, 27, 965),
+          WordPayload(2, 29, 0xEC), WordPayload(2, 32, 7718)}},
         {"EchoATimeResendsEchoARightChannel",
          kEchoA,
          [](EfxPageTest& t) {
@@ -161,8 +139,8 @@ std::vector<ActionCase> ActionCases() {
          },
          R::kTime,
          Qt::Key_Right,
-         {Param(2, 13, 201.0), Word(2, 11, 10), Word(2, 10, 965), Word(2, 12, 0xEC),
-          Word(2, 15, 7718)}},
+         {ParamPayload(2, 13, 201.0), WordPayload(2, 11, 10), WordPayload(2, 10, 965),
+          WordPayload(2, 12, 0xEC), WordPayload(2, 15, 7718)}},
         {"EchoARightPredelayReachesFiftyPercent",
          kEchoA,
          [](EfxPageTest& t) {
@@ -171,7 +149,7 @@ std::vector<ActionCase> ActionCases() {
          },
          R::kRightPredelay,
          Qt::Key_Right,
-         {Word(2, 11, 50), Word(2, 10, 4800)}},
+         {WordPayload(2, 11, 50), WordPayload(2, 10, 4800)}},
         {"EchoARightDelayReachesMinusFiftyPercent",
          kEchoA,
          [](EfxPageTest& t) {
@@ -180,7 +158,7 @@ std::vector<ActionCase> ActionCases() {
          },
          R::kRightDelay,
          Qt::Key_Left,
-         {Word(2, 12, 0xCE), Word(2, 15, 4800)}},
+         {WordPayload(2, 12, 0xCE), WordPayload(2, 15, 4800)}},
         {"EchoBRightPredelayLandsOnEchoB",
          kEchoB,
          [](EfxPageTest& t) {
@@ -189,31 +167,31 @@ std::vector<ActionCase> ActionCases() {
          },
          R::kRightPredelay,
          Qt::Key_Right,
-         {Word(2, 28, 1), Word(2, 27, 65)}},
+         {WordPayload(2, 28, 1), WordPayload(2, 27, 65)}},
         {"EchoBDecayGoesToBothDecayRows",
          kEchoB,
          [](EfxPageTest& t) { t.Set(kEchoBParams.decay, 48); },
          R::kDecay,
          Qt::Key_Right,
-         {Param(2, 31, 49), Param(2, 33, 49)}},
+         {ParamPayload(2, 31, 49), ParamPayload(2, 33, 49)}},
         {"ReverbATimeGoesToBothTimeRows",
          kReverbA,
          [](EfxPageTest& t) { t.Set(kRevA.time, 56); },
          R::kTime,
          Qt::Key_Right,
-         {Param(3, 10, 57), Param(3, 11, 57)}},
+         {ParamPayload(3, 10, 57), ParamPayload(3, 11, 57)}},
         {"ReverbBLevelLandsOnReverbB",
          kReverbB,
          [](EfxPageTest& t) { t.Set(kRevB.level, 32); },
          R::kLevel,
          Qt::Key_Left,
-         {Param(3, 20, 31)}},
+         {ParamPayload(3, 20, 31)}},
         {"ReverbBPredelayIsSentAsMilliseconds",
          kReverbB,
          [](EfxPageTest& t) { t.Set(kRevB.predelay, 36.0); },
          R::kPredelay,
          Qt::Key_Right,
-         {Param(3, 21, 37.0)}},
+         {ParamPayload(3, 21, 37.0)}},
     };
 }
 
@@ -345,10 +323,7 @@ TEST_F(EfxPageTest, HostileValuesAreHeldBeforeTheyDriveAnything) {
             SetHost(a, v);
         for (int unit : {kEchoA, kReverbA}) {
             p.SelectEffectUnit(unit);
-            for (CXBmpSlider* s : p.findChildren<CXBmpSlider*>()) {
-                EXPECT_GE(s->getPos(), s->minimum()) << s->controlId();
-                EXPECT_LE(s->getPos(), s->maximum()) << s->controlId();
-            }
+            ExpectSlidersInRange(&p);
         }
         const ReverbGraphValues rv = p.ReverbGraph()->Values();
         EXPECT_EQ(rv.timePos, p.Slider(CDialogEfx::kTime)->getPos());
@@ -368,8 +343,8 @@ TEST_F(EfxPageTest, HostileValuesAreHeldBeforeTheyDriveAnything) {
         ASSERT_EQ(sent.size(), 5u);
         const int rp = p.Slider(CDialogEfx::kRightPredelay)->getPos();
         const int rt = p.Slider(CDialogEfx::kRightDelay)->getPos();
-        EXPECT_EQ(sent[1], Word(2, 11, uint32_t(rp)));
-        EXPECT_EQ(sent[3], Word(2, 12, uint32_t(uint8_t(int8_t(rt)))));
+        EXPECT_EQ(sent[1], WordPayload(2, 11, uint32_t(rp)));
+        EXPECT_EQ(sent[3], WordPayload(2, 12, uint32_t(uint8_t(int8_t(rt)))));
     }
 }
 
@@ -381,11 +356,11 @@ TEST_F(EfxPageTest, BypassTogglesTheUnitsOwnRow) {
     p.ToggleEqBypass();
     EXPECT_TRUE(p.EqBypass());
     EXPECT_TRUE(p.EqGroup()->Panel()->BypassShown());
-    EXPECT_EQ(EffectPayloads(), std::vector<std::string>{Param(2, 24, 1)});
+    EXPECT_EQ(EffectPayloads(), std::vector<std::string>{ParamPayload(2, 24, 1)});
     rig.ClearJournal();
     p.ToggleEqBypass();
     EXPECT_FALSE(p.EqGroup()->Panel()->BypassShown());
-    EXPECT_EQ(EffectPayloads(), std::vector<std::string>{Param(2, 24, 0)});
+    EXPECT_EQ(EffectPayloads(), std::vector<std::string>{ParamPayload(2, 24, 0)});
 
     Set(kRevA.eqBypass, 1);
     p.SelectEffectUnit(kReverbA);
@@ -476,7 +451,7 @@ TEST_F(EfxPageTest, WheelOverThePageMovesTheFocusedSlider) {
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(&p, &wheel);
     ASSERT_NE(level->getPos(), 40);
-    EXPECT_EQ(EffectPayloads(), std::vector<std::string>{Param(3, 20, level->getPos())});
+    EXPECT_EQ(EffectPayloads(), std::vector<std::string>{ParamPayload(3, 20, level->getPos())});
 }
 
 // Every control a keyboard or screen-reader user can reach has a name, in both languages.
@@ -486,17 +461,7 @@ TEST_F(EfxPageTest, EveryInteractiveControlIsNamed) {
         p.SelectEffectUnit(unit);
         for (int language : {0, 1}) {
             p.ApplyLanguage(language);
-            for (QWidget* w : p.findChildren<QWidget*>()) {
-                if (!w->isVisibleTo(&p)) continue;
-                const bool interactive =
-                    w->focusPolicy() != Qt::NoFocus || qobject_cast<QAbstractButton*>(w);
-                if (!interactive) continue;
-                QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
-                ASSERT_TRUE(iface) << w->metaObject()->className();
-                EXPECT_FALSE(iface->text(QAccessible::Name).trimmed().isEmpty())
-                    << unit << ' ' << language << ' ' << w->metaObject()->className() << " id "
-                    << ControlId(w);
-            }
+            ExpectReachableControlsNamed(&p, std::to_string(unit) + ' ' + std::to_string(language));
         }
     }
     p.SelectEffectUnit(kEchoA);

@@ -5,6 +5,7 @@
 #include "protocol/eq_record.h"
 #include "protocol/value_kind.h"
 #include "tests/support/page_rig.h"
+#include "tests/support/page_test_util.h"
 #include "ui/controls/control_id.h"
 #include "ui/controls/image_slider.h"
 #include "ui/eq/exciter_eq_panel.h"
@@ -30,30 +31,13 @@
 namespace fenno {
 namespace {
 
+using test::ExpectSlidersInRange;
+using test::Hex;
 using test::PageRig;
+using test::ParamPayload;
+using test::ReachableControls;
+using test::SetStoreHost;
 using D = CloudnessDlg;
-
-std::string Hex(std::initializer_list<uint32_t> bytes, std::initializer_list<uint32_t> words = {}) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string s;
-    auto put = [&](uint8_t b) {
-        s += kDigits[b >> 4];
-        s += kDigits[b & 15];
-    };
-    for (uint32_t b : bytes)
-        put(uint8_t(b));
-    for (uint32_t w : words)
-        for (int shift = 24; shift >= 0; shift -= 8)
-            put(uint8_t(w >> shift));
-    return s;
-}
-
-// The one-value payload SetParam sends for a row.
-std::string Param(int module, int index, double value) {
-    const ParamEntry* row = FindParam(module, index);
-    const double host = IsIntKind(row->kind) ? std::trunc(value) : double(float(value));
-    return Hex({0x09, 0x00, uint32_t(module), uint32_t(index), 1}, {HostToDevice(row->kind, host)});
-}
 
 class FeaturesTest : public ::testing::Test {
   public:
@@ -63,7 +47,7 @@ class FeaturesTest : public ::testing::Test {
     Commands& Cmd() { return rig.dev.Cmd(); }
     ParamStore& Store() { return rig.dev.Store(); }
     void SetHost(int module, int index, double value) {
-        Store().host[size_t(ParamRowOf(FindParam(module, index)))] = value;
+        SetStoreHost(Store(), At(module, index), value);
     }
 
     CloudnessDlg& Open(int language = 0) {
@@ -130,63 +114,75 @@ std::vector<ActionCase> ActionCases() {
         {"LowFrequencyIsSentAsHz",
          Host(14, 0, 150.0),
          ExciterKey(D::kLowFreq, Qt::Key_Right),
-         {Param(14, 0, 151.0)}},
+         {ParamPayload(14, 0, 151.0)}},
         {"LowFrequencyToTheTop",
          Host(14, 0, 449.0),
          ExciterKey(D::kLowFreq, Qt::Key_Right),
-         {Param(14, 0, 450.0)}},
+         {ParamPayload(14, 0, 450.0)}},
         {"LowGainInDb",
          Host(14, 1, 3.0),
          ExciterKey(D::kLowGain, Qt::Key_Left),
-         {Param(14, 1, 2.0)}},
+         {ParamPayload(14, 1, 2.0)}},
         {"MiddleFrequency",
          Host(14, 2, 1200.0),
          ExciterKey(D::kMidFreq, Qt::Key_Right),
-         {Param(14, 2, 1201.0)}},
+         {ParamPayload(14, 2, 1201.0)}},
         {"MiddleGain",
          Host(14, 3, 2.0),
          ExciterKey(D::kMidGain, Qt::Key_Right),
-         {Param(14, 3, 3.0)}},
+         {ParamPayload(14, 3, 3.0)}},
         {"HighFrequencyStopsAtItsEnd",
          Host(14, 4, 18000.0),
          ExciterKey(D::kHighFreq, Qt::Key_Right),
-         {Param(14, 4, 18000.0)}},
+         {ParamPayload(14, 4, 18000.0)}},
         {"HighGain",
          Host(14, 5, 12.0),
          ExciterKey(D::kHighGain, Qt::Key_Left),
-         {Param(14, 5, 11.0)}},
+         {ParamPayload(14, 5, 11.0)}},
         {"HarmonicGainAsPercent",
          Host(14, 6, 48),
          ExciterKey(D::kHarmonicGain, Qt::Key_Right),
-         {Param(14, 6, 49)}},
-        {"Harmony", Host(14, 7, 64), ExciterKey(D::kHarmony, Qt::Key_Left), {Param(14, 7, 63)}},
-        {"Mix", Host(14, 8, 56), ExciterKey(D::kMix, Qt::Key_Right), {Param(14, 8, 57)}},
-        {"EqOnCleared", Host(14, 10, 1), Click(&CloudnessDlg::EqOnBox), {Param(14, 10, 0)}},
-        {"EqOnTicked", Host(14, 10, 0), Click(&CloudnessDlg::EqOnBox), {Param(14, 10, 1)}},
+         {ParamPayload(14, 6, 49)}},
+        {"Harmony",
+         Host(14, 7, 64),
+         ExciterKey(D::kHarmony, Qt::Key_Left),
+         {ParamPayload(14, 7, 63)}},
+        {"Mix", Host(14, 8, 56), ExciterKey(D::kMix, Qt::Key_Right), {ParamPayload(14, 8, 57)}},
+        {"EqOnCleared", Host(14, 10, 1), Click(&CloudnessDlg::EqOnBox), {ParamPayload(14, 10, 0)}},
+        {"EqOnTicked", Host(14, 10, 0), Click(&CloudnessDlg::EqOnBox), {ParamPayload(14, 10, 1)}},
         {"ExciterOnCleared",
          Host(14, 11, 1),
          Click(&CloudnessDlg::ExciterOnBox),
-         {Param(14, 11, 0)}},
+         {ParamPayload(14, 11, 0)}},
         {"MaxBassDelayAsMilliseconds",
          Host(4, 34, 5.0),
          FeatureKey(D::kBassDelay, Qt::Key_Right),
-         {Param(4, 34, 6.0)}},
+         {ParamPayload(4, 34, 6.0)}},
         {"MaxBassGainAsPercent",
          Host(4, 35, 100),
          FeatureKey(D::kBassGain, Qt::Key_Right),
-         {Param(4, 35, 101)}},
-        {"SubDecayTicked", Host(1, 12, 0), Click(&CloudnessDlg::SubOnBox), {Param(1, 12, 1)}},
-        {"SubDecayCleared", Host(1, 12, 1), Click(&CloudnessDlg::SubOnBox), {Param(1, 12, 0)}},
-        {"SubVolume", Host(1, 13, 30), FeatureKey(D::kSubLevel, Qt::Key_Left), {Param(1, 13, 29)}},
+         {ParamPayload(4, 35, 101)}},
+        {"SubDecayTicked",
+         Host(1, 12, 0),
+         Click(&CloudnessDlg::SubOnBox),
+         {ParamPayload(1, 12, 1)}},
+        {"SubDecayCleared",
+         Host(1, 12, 1),
+         Click(&CloudnessDlg::SubOnBox),
+         {ParamPayload(1, 12, 0)}},
+        {"SubVolume",
+         Host(1, 13, 30),
+         FeatureKey(D::kSubLevel, Qt::Key_Left),
+         {ParamPayload(1, 13, 29)}},
         // The device's row is an "off" switch: ticking sends 0, clearing sends 1.
         {"AutoLevelTickedSendsZero",
          Host(4, 15, 1),
          Click(&CloudnessDlg::AutoLevelBox),
-         {Param(4, 15, 0)}},
+         {ParamPayload(4, 15, 0)}},
         {"AutoLevelClearedSendsOne",
          Host(4, 15, 0),
          Click(&CloudnessDlg::AutoLevelBox),
-         {Param(4, 15, 1)}},
+         {ParamPayload(4, 15, 1)}},
         // Loaded, never sent.
         {"ExciterLevelIsNeverSent",
          Host(14, 9, 37),
@@ -409,7 +405,7 @@ TEST_F(FeaturesTest, ExciterEqShowsTheThreeBandsLocked) {
     // Clearing "EQ ON" shows the bypass overlay.
     QTest::mouseClick(d.EqOnBox(), Qt::LeftButton, {}, QPoint(6, d.EqOnBox()->height() / 2));
     EXPECT_TRUE(eq->BypassShown());
-    EXPECT_EQ(Sent(), std::vector<std::string>{Param(14, 10, 0)});
+    EXPECT_EQ(Sent(), std::vector<std::string>{ParamPayload(14, 10, 0)});
 }
 
 TEST_F(FeaturesTest, HarmonicsGraphFollowsTheSliders) {
@@ -471,10 +467,7 @@ TEST_F(FeaturesTest, HostileValuesAreHeldBeforeTheyDriveAnything) {
         Store().musicCompressor = {float(v), float(v), float(v), float(v)};
         Store().StoreEqRecord(6, 10, EncodeEqRecord(0, v > 0 ? 65535 : 0, 0.707f, 2));
         d.RefreshFromStore();
-        for (CXBmpSlider* s : d.findChildren<CXBmpSlider*>()) {
-            EXPECT_GE(s->getPos(), s->minimum()) << s->controlId();
-            EXPECT_LE(s->getPos(), s->maximum()) << s->controlId();
-        }
+        ExpectSlidersInRange(&d);
         const ExciterGraphValues g = d.HarmonicsGraph()->Values();
         EXPECT_EQ(g.harmony, d.ExciterSlider(D::kHarmony)->getPos());
         EXPECT_EQ(g.gain, d.ExciterSlider(D::kHarmonicGain)->getPos());
@@ -541,7 +534,7 @@ TEST_F(FeaturesTest, WheelGoesToTheFocusedSlider) {
         QApplication::sendEvent(target, &wheel);
         ASSERT_NE(mix->getPos(), before);
         EXPECT_EQ(other->getPos(), 100);
-        EXPECT_EQ(Sent(), std::vector<std::string>{Param(14, 8, mix->getPos())});
+        EXPECT_EQ(Sent(), std::vector<std::string>{ParamPayload(14, 8, mix->getPos())});
     }
 }
 
@@ -554,11 +547,7 @@ TEST_F(FeaturesTest, EveryInteractiveControlIsNamed) {
     for (int language : {0, 1}) {
         d.ApplyLanguage(language);
         std::set<QString> names;
-        for (QWidget* w : d.findChildren<QWidget*>()) {
-            if (!w->isVisibleTo(&d)) continue;
-            const bool interactive =
-                w->focusPolicy() != Qt::NoFocus || qobject_cast<QAbstractButton*>(w);
-            if (!interactive) continue;
+        for (QWidget* w : ReachableControls(&d)) {
             QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
             ASSERT_TRUE(iface) << w->metaObject()->className();
             const QString name = iface->text(QAccessible::Name).trimmed();

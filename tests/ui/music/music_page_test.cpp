@@ -4,6 +4,7 @@
 #include "protocol/eq_record.h"
 #include "protocol/value_kind.h"
 #include "tests/support/page_rig.h"
+#include "tests/support/page_test_util.h"
 #include "ui/channels/music/effect_eq_box.h"
 #include "ui/channels/music/music_page.h"
 #include "ui/controls/control_id.h"
@@ -33,52 +34,16 @@
 namespace fenno {
 namespace {
 
+using test::DragThumb;
+using test::ExpectReachableControlsNamed;
+using test::ExpectSlidersInRange;
+using test::FloatWord;
+using test::Hex;
 using test::PageRig;
-
-std::string Hex(std::initializer_list<uint32_t> bytes, std::initializer_list<uint32_t> words = {}) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string s;
-    auto put = [&](uint8_t b) {
-        s += kDigits[b >> 4];
-        s += kDigits[b & 15];
-    };
-    for (uint32_t b : bytes)
-        put(uint8_t(b));
-    for (uint32_t w : words)
-        for (int shift = 24; shift >= 0; shift -= 8)
-            put(uint8_t(w >> shift));
-    return s;
-}
-
-std::string Prefix(ParamAddress a) {
-    return Hex({0x09, 0x00, a.module, a.index});
-}
-
-// The one-value payload SetParam sends for a row.
-std::string ParamPayload(ParamAddress a, double value) {
-    const ParamEntry* row = FindParam(a);
-    const double host = IsIntKind(row->kind) ? std::trunc(value) : double(float(value));
-    return Hex({0x09, 0x00, a.module, a.index, 1}, {HostToDevice(row->kind, host)});
-}
-
-// The one-word payload of SetParamArray.
-std::string WordPayload(ParamAddress a, uint32_t word) {
-    return Hex({0x09, 0x00, a.module, a.index, 1}, {word});
-}
-
-uint32_t FloatWord(float f) {
-    return std::bit_cast<uint32_t>(f);
-}
-
-void DragSlider(CXBmpSlider* s, int pos) {
-    const SliderGeometry g = s->mapping();
-    const QPoint from = g.thumbRect(s->getPos()).center();
-    const QPoint to = g.thumbRect(pos).center();
-    QTest::mousePress(s, Qt::LeftButton, {}, from);
-    QTest::mouseMove(s, (from + to) / 2);
-    QTest::mouseMove(s, to);
-    QTest::mouseRelease(s, Qt::LeftButton, {}, to);
-}
+using test::ParamPayload;
+using test::Prefix;
+using test::SetStoreHost;
+using test::WordPayload;
 
 // Stands in for the echo and reverb page: remembers the unit it was asked to show.
 class FakeEfxPage : public CViewPage {
@@ -299,7 +264,7 @@ TEST_F(MusicPageTest, GateDragEndsWhereTheSliderShows) {
     const MicSocketAddresses s1 = MicSocketParams(1);
     Set(s1.noiseGate, 10);
     CDialogMusic& p = Open();
-    DragSlider(p.GateSlider(0), 40);
+    DragThumb(p.GateSlider(0), 40);
     const int pos = p.GateSlider(0)->getPos();
     EXPECT_NEAR(pos, 40, 1);
     EXPECT_EQ(p.GateValue(0)->text(), QString::number(pos));
@@ -534,15 +499,12 @@ TEST_F(MusicPageTest, HostileValuesKeepEverySliderInRange) {
         for (int k = 1; k <= kMicSockets; ++k) {
             const MicSocketAddresses a = MicSocketParams(k);
             for (ParamAddress addr : {a.volume, a.noiseGate, a.toChannelA, a.toChannelB})
-                s.host[size_t(ParamRowOf(FindParam(addr)))] = v;
+                SetStoreHost(s, addr, v);
         }
         s.fbcRate = {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
         for (int sub : {0, 1, 2}) {
             p.SetSubPage(sub);
-            for (CXBmpSlider* slider : p.findChildren<CXBmpSlider*>()) {
-                EXPECT_GE(slider->getPos(), slider->minimum()) << slider->controlId();
-                EXPECT_LE(slider->getPos(), slider->maximum()) << slider->controlId();
-            }
+            ExpectSlidersInRange(&p);
             for (int k = 0; k < kMicSockets; ++k)
                 EXPECT_NE(p.RouteRadio(k, 0)->isChecked(), p.RouteRadio(k, 1)->isChecked());
         }
@@ -556,16 +518,7 @@ TEST_F(MusicPageTest, EveryInteractiveControlIsNamed) {
     CDialogMusic& p = Open(0);
     for (int language : {0, 1}) {
         p.ApplyLanguage(language);
-        for (QWidget* w : p.findChildren<QWidget*>()) {
-            if (!w->isVisibleTo(&p)) continue;
-            const bool interactive =
-                w->focusPolicy() != Qt::NoFocus || qobject_cast<QAbstractButton*>(w);
-            if (!interactive) continue;
-            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
-            ASSERT_TRUE(iface) << w->metaObject()->className();
-            EXPECT_FALSE(iface->text(QAccessible::Name).trimmed().isEmpty())
-                << language << ' ' << w->metaObject()->className() << " id " << ControlId(w);
-        }
+        ExpectReachableControlsNamed(&p, std::to_string(language));
     }
     p.ApplyLanguage(1);
     EXPECT_EQ(p.GateSlider(2)->accessibleName(), "Mic 3 MNG");

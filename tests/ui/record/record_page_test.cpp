@@ -7,6 +7,7 @@
 #include "protocol/value_convert.h"
 #include "protocol/value_kind.h"
 #include "tests/support/page_rig.h"
+#include "tests/support/page_test_util.h"
 #include "ui/channels/page_bar.h"
 #include "ui/channels/record/record_page.h"
 #include "ui/controls/control_id.h"
@@ -34,60 +35,22 @@
 namespace fenno {
 namespace {
 
+using test::ClickBox;
+using test::DragThumb;
+using test::ExpectReachableControlsNamed;
+using test::ExpectSlidersInRange;
+using test::FinishWithArrows;
+using test::Hex;
 using test::PageRig;
-
-std::string Hex(std::initializer_list<uint32_t> bytes, std::initializer_list<uint32_t> words = {}) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string s;
-    auto put = [&](uint8_t b) {
-        s += kDigits[b >> 4];
-        s += kDigits[b & 15];
-    };
-    for (uint32_t b : bytes)
-        put(uint8_t(b));
-    for (uint32_t w : words)
-        for (int shift = 24; shift >= 0; shift -= 8)
-            put(uint8_t(w >> shift));
-    return s;
-}
-
-std::string Prefix(ParamAddress a) {
-    return Hex({0x09, 0x00, a.module, a.index});
-}
-
-std::string ParamPayload(ParamAddress a, double value) {
-    const ParamEntry* row = FindParam(a);
-    const double host = IsIntKind(row->kind) ? std::trunc(value) : double(float(value));
-    return Hex({0x09, 0x00, a.module, a.index, 1}, {HostToDevice(row->kind, host)});
-}
-
-float WordFloat(const std::string& hex, int word) {
-    const uint32_t w = uint32_t(std::stoul(hex.substr(10 + 8 * size_t(word), 8), nullptr, 16));
-    float f;
-    std::memcpy(&f, &w, 4);
-    return f;
-}
-
-void DragSlider(CXBmpSlider* s, int pos) {
-    const SliderGeometry g = s->mapping();
-    const QPoint from = g.thumbRect(s->getPos()).center();
-    const QPoint to = g.thumbRect(pos).center();
-    QTest::mousePress(s, Qt::LeftButton, {}, from);
-    QTest::mouseMove(s, (from + to) / 2);
-    QTest::mouseMove(s, to);
-    QTest::mouseRelease(s, Qt::LeftButton, {}, to);
-}
+using test::ParamPayload;
+using test::Prefix;
+using test::SetStoreHost;
+using test::WordFloat;
 
 // A drag to about `pos`, then arrow keys for the last steps the pixel grid cannot reach.
 void DragSliderTo(CXBmpSlider* s, int pos) {
-    DragSlider(s, pos);
-    for (int i = 0; i < 10 && s->getPos() != pos; ++i)
-        QTest::keyClick(s, s->getPos() < pos ? Qt::Key_Right : Qt::Key_Left);
-}
-
-// A click on the box itself, not on the empty end of a wide check box.
-void ClickBox(QAbstractButton* b) {
-    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+    DragThumb(s, pos);
+    FinishWithArrows(s, pos, 10);
 }
 
 CXBmpSlider* SliderWithId(QWidget* parent, int id) {
@@ -376,13 +339,10 @@ TEST_F(RecordPageTest, HostileImageKeepsEverySliderInRange) {
         SCOPED_TRACE(v);
         for (ParamAddress a : {kRec.directLevel, kRec.reverbLevel, kRec.echoLevel, kRec.musicLevel,
                                kRec.recordLevel, kRec.compressorSwitch})
-            s.host[size_t(ParamRowOf(FindParam(a)))] = v;
+            SetStoreHost(s, a, v);
         s.compressor[kRecordChannel] = {float(v), float(v), float(v), float(-v)};
         p.RefreshFromStore();
-        for (CXBmpSlider* slider : p.findChildren<CXBmpSlider*>()) {
-            EXPECT_GE(slider->getPos(), slider->minimum()) << slider->controlId();
-            EXPECT_LE(slider->getPos(), slider->maximum()) << slider->controlId();
-        }
+        ExpectSlidersInRange(&p);
     }
     EXPECT_TRUE(rig.Drain());
     EXPECT_TRUE(rig.Payloads().empty()) << "a refresh sends nothing";
@@ -393,17 +353,7 @@ TEST_F(RecordPageTest, EveryInteractiveControlIsNamed) {
     p.EqGroup()->SelectBand(0);
     for (int language : {0, 1}) {
         p.ApplyLanguage(language);
-        for (QWidget* w : p.findChildren<QWidget*>()) {
-            if (!w->isVisibleTo(&p)) continue;
-            const bool interactive = w->focusPolicy() != Qt::NoFocus ||
-                                     qobject_cast<QAbstractButton*>(w) ||
-                                     qobject_cast<QComboBox*>(w);
-            if (!interactive) continue;
-            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
-            ASSERT_TRUE(iface) << w->metaObject()->className();
-            EXPECT_FALSE(iface->text(QAccessible::Name).trimmed().isEmpty())
-                << language << ' ' << w->metaObject()->className() << " id " << ControlId(w);
-        }
+        ExpectReachableControlsNamed<QComboBox>(&p, std::to_string(language));
     }
     p.ApplyLanguage(1);
     EXPECT_EQ(p.LevelSlider(4)->accessibleName(), "Rec Level");

@@ -5,6 +5,7 @@
 #include "protocol/param_address.h"
 #include "protocol/value_kind.h"
 #include "tests/support/page_rig.h"
+#include "tests/support/page_test_util.h"
 #include "ui/controls/image_slider.h"
 #include "ui/tools/settings/auto_sub_dialog.h"
 #include "ui/tools/settings/music_input_dialog.h"
@@ -32,51 +33,16 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-double SimHost(const SimDevice& sim, ParamAddress a) {
-    const ParamEntry* row = FindParam(a);
-    const auto mem = sim.Memory();
-    return DeviceToHost(row->kind, LoadBe32(&mem[size_t(row->ValueOffset())]));
-}
-
-std::string Prefix(ParamAddress a) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0900%02X%02X", a.module, a.index);
-    return buf;
-}
-
 // A drag of the thumb with the mouse to the pixel the slider's own mapping turns into pos.
 void DragSlider(CXBmpSlider* s, int pos) {
-    const SliderGeometry g = s->mapping();
-    const QPoint from = g.thumbRect(s->getPos()).center();
-    QPoint to = from;
-    for (int x = 0; x < s->width(); ++x)
-        if (g.dragPos(QPoint(x, from.y())) == pos) {
-            to = QPoint(x, from.y());
-            break;
-        }
-    QTest::mousePress(s, Qt::LeftButton, {}, from);
-    QTest::mouseMove(s, (from + to) / 2);
-    QTest::mouseMove(s, to);
-    QTest::mouseRelease(s, Qt::LeftButton, {}, to);
-    for (int guard = 0; s->getPos() != pos && guard < 20; ++guard)
-        QTest::keyClick(s, s->getPos() < pos ? Qt::Key_Right : Qt::Key_Left);
+    DragToPixelOf(s, pos);
+    FinishWithArrows(s, pos, 20);
 }
 
 // Every control a user can reach has a name in the current language.
 void ExpectNamed(QWidget* window, const char* what) {
-    int checked = 0;
-    for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(window)) continue;
-        const bool interactive = w->focusPolicy() != Qt::NoFocus || qobject_cast<CXBmpSlider*>(w) ||
-                                 qobject_cast<QAbstractButton*>(w);
-        if (!interactive) continue;
-        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
-        ASSERT_TRUE(iface) << what;
-        EXPECT_FALSE(iface->text(QAccessible::Name).trimmed().isEmpty())
-            << what << ": " << w->metaObject()->className();
-        ++checked;
-    }
-    EXPECT_GT(checked, 0) << what;
+    ExpectReachableControlsNamed<CXBmpSlider>(window, what);
+    EXPECT_FALSE(ReachableControls<CXBmpSlider>(window).empty()) << what;
 }
 
 SimConfig ModelConfig(const char* model, InputBoardCode board = {}) {

@@ -5,6 +5,7 @@
 #include "protocol/param_address.h"
 #include "protocol/value_kind.h"
 #include "tests/support/page_rig.h"
+#include "tests/support/page_test_util.h"
 #include "ui/channels/page_bar.h"
 #include "ui/channels/surround/spin_button.h"
 #include "ui/channels/surround/ss_volume_panel.h"
@@ -33,22 +34,11 @@
 namespace fenno {
 namespace {
 
+using test::ExpectReachableControlsNamed;
+using test::ExpectSlidersInRange;
+using test::Hex;
 using test::PageRig;
-
-std::string Hex(std::initializer_list<uint32_t> bytes, std::span<const uint32_t> words = {}) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string s;
-    auto put = [&](uint8_t b) {
-        s += kDigits[b >> 4];
-        s += kDigits[b & 15];
-    };
-    for (uint32_t b : bytes)
-        put(uint8_t(b));
-    for (uint32_t w : words)
-        for (int shift = 24; shift >= 0; shift -= 8)
-            put(uint8_t(w >> shift));
-    return s;
-}
+using test::SetStoreHost;
 
 const std::string kLayoutWrite = Hex({0x85, 0x07, 0x0B, 0x14});
 const std::string kLevelWrite = Hex({0x85, 0x06, 0xEB, 0x20});
@@ -444,14 +434,11 @@ TEST_F(SurroundPageTest, HostileVolumesKeepEverySliderInRange) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (double v : {nan, 1e30, -1e30, std::numeric_limits<double>::infinity()}) {
         for (int ch = 0; ch < kOutputChannels; ++ch)
-            s.host[size_t(ParamRowOf(FindParam(OutputChannelParams(ch).surroundVolume)))] = v;
+            SetStoreHost(s, OutputChannelParams(ch).surroundVolume, v);
         s.surround.width = 255;
         s.surround.pos[1] = {12.7f, -12.7f};
         page->RefreshFromStore();
-        for (CXBmpSlider* slider : page->findChildren<CXBmpSlider*>()) {
-            EXPECT_GE(slider->getPos(), slider->minimum()) << slider->controlId();
-            EXPECT_LE(slider->getPos(), slider->maximum()) << slider->controlId();
-        }
+        ExpectSlidersInRange(page.get());
         EXPECT_EQ(page->PositionSpin(1, 0)->value(), 50);
         EXPECT_EQ(page->PositionSpin(1, 1)->value(), -20);
     }
@@ -461,17 +448,7 @@ TEST_F(SurroundPageTest, EveryInteractiveControlIsNamedAndCaptionsHaveDefaults) 
     Open();
     for (int language : {0, 1}) {
         page->ApplyLanguage(language);
-        for (QWidget* w : page->findChildren<QWidget*>()) {
-            if (!w->isVisibleTo(page.get())) continue;
-            const bool interactive = w->focusPolicy() != Qt::NoFocus ||
-                                     qobject_cast<QAbstractButton*>(w) ||
-                                     qobject_cast<QComboBox*>(w);
-            if (!interactive) continue;
-            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
-            ASSERT_TRUE(iface) << w->metaObject()->className();
-            EXPECT_FALSE(iface->text(QAccessible::Name).trimmed().isEmpty())
-                << language << ' ' << w->metaObject()->className() << " id " << ControlId(w);
-        }
+        ExpectReachableControlsNamed<QComboBox>(page.get(), std::to_string(language));
         std::vector<QString> texts;
         for (QLabel* l : page->findChildren<QLabel*>())
             texts.push_back(l->text());
