@@ -6,6 +6,7 @@
 #include "ui/channels/page_bar.h"
 #include "ui/controls/control_id.h"
 #include "ui/controls/image_slider.h"
+#include "ui/controls/page_widgets.h"
 #include "ui/eq/eq_editor_group.h"
 #include "ui/eq/eq_panel.h"
 
@@ -26,54 +27,29 @@
 namespace fenno {
 namespace {
 
-// Bilingual captions built in, so that no control is nameless when a table lacks a key.
-struct Caption {
-    const char* zh;
-    const char* en;
-    QString Text(int language) const { return QString::fromUtf8(language == 1 ? en : zh); }
-};
-
-constexpr std::array<Caption, 4> kLevelCaptions{{
+constexpr std::array<BilingualText, 4> kLevelCaptions{{
     {"直达声音量", "Direct"},
     {"混响音量", "Reverb"},
     {"回声音量", "Echo"},
     {"音乐音量", "Music"},
 }};
-constexpr std::array<Caption, 4> kCompressorCaptions{{
-    {"阀(阈)", "Threshold"},
-    {"衰减比例", "Decay ratio"},
-    {"启动时间", "Attack time"},
-    {"释放时间", "Release time"},
-}};
-constexpr std::array<Caption, 3> kLinkCaptions{{
+constexpr std::array<BilingualText, 3> kLinkCaptions{{
     {"前置左右齐调", "FL+FR Linked"},
     {"侧环绕左右齐调", "SL+SR Linked"},
     {"后环绕左右齐调", "SBL+SBR Linked"},
 }};
-constexpr std::array<Caption, 2> kDelayModeCaptions{{
+constexpr std::array<BilingualText, 2> kDelayModeCaptions{{
     {"高频延时", "H.Freq Delay"},
     {"通道延时", "Channel delay"},
 }};
-constexpr Caption kMute{"静音", "Mute"};
-constexpr Caption kPhase{"相位180°", "Phase 180°"};
-constexpr Caption kDelaySwitch{"延时开关", "Delay Switch"};
-constexpr Caption kCompressorSwitch{"压限启用", "Compressor Switch"};
-constexpr Caption kSplit{"分频点", "Split"};
-constexpr Caption kDelayTime{"延时时间", "Delay time"};
-constexpr Caption kRole{"角色", "role"};
-constexpr Caption kResetInfo{"正在复位均衡...", "Reset EQ..."};
-constexpr Caption kSetSame{"参数不一致，同步参数吗？", "Set same?"};
-
-const QColor kBackground(240, 250, 255);
-
-// The horizontal slider artwork of this page.
-constexpr int kTrackImage = 324, kThumbImage = 320, kFocusedImage = 369, kDisabledImage = 325;
-
-constexpr std::array<SliderRange, 4> kCompressorRanges{kThresholdSlider, kRatioSlider,
-                                                       kAttackSlider, kReleaseSlider};
-constexpr std::array<CompressorSlider, 4> kCompressorOrder{
-    CompressorSlider::Threshold, CompressorSlider::Ratio, CompressorSlider::Attack,
-    CompressorSlider::Release};
+constexpr BilingualText kMute{"静音", "Mute"};
+constexpr BilingualText kPhase{"相位180°", "Phase 180°"};
+constexpr BilingualText kDelaySwitch{"延时开关", "Delay Switch"};
+constexpr BilingualText kSplit{"分频点", "Split"};
+constexpr BilingualText kDelayTime{"延时时间", "Delay time"};
+constexpr BilingualText kRole{"角色", "role"};
+constexpr BilingualText kResetInfo{"正在复位均衡...", "Reset EQ..."};
+constexpr BilingualText kSetSame{"参数不一致，同步参数吗？", "Set same?"};
 
 QString ChannelName(int ch, int language) {
     return (language == 1 ? QStringLiteral("CH %1") : QStringLiteral("通道%1")).arg(ch + 1);
@@ -88,17 +64,6 @@ ParamAddress LevelAddress(int ch, int which) {
 
 int SplitHz(int row) {
     return 500 + 100 * row;
-}
-
-QString CompressorText(int which, int pos) {
-    switch (which) {
-    case 0:
-        return QString::fromStdString(FormatWholeDb(pos));
-    case 1:
-        return QString::fromStdString(FormatRatioTenths(pos));
-    default:
-        return QString::fromStdString(FormatWholeMs(pos));
-    }
 }
 
 void SetCheckedQuietly(QAbstractButton* box, bool checked) {
@@ -120,22 +85,12 @@ QLabel* CaptionLabel(int id, QWidget* parent) {
     return label;
 }
 
-// A group whose controls the caption table reaches as if they were the page's own.
-QGroupBox* MakeGroup(QWidget* parent) {
-    auto* group = new QGroupBox(parent);
-    group->setProperty("captionPassThrough", true);
-    return group;
-}
-
 } // namespace
 
 CDialogOutput::CDialogOutput(PageContext& context, QWidget* parent)
     : CViewPage(parent), m_context(context), m_channel(context.OutputChannel()),
       m_language(context.Language()) {
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, kBackground);
-    setPalette(pal);
+    PaintBackground(this);
 
     m_bar = new COutputPageBar(kOutputPage, this);
     connect(m_bar, &COutputPageBar::ChannelRequested, this, &CDialogOutput::SetChannel);
@@ -162,14 +117,17 @@ CDialogOutput::CDialogOutput(PageContext& context, QWidget* parent)
     QWidget* levels = BuildLevels();
     QWidget* channels = BuildChannels();
     QWidget* delay = BuildDelay();
-    QWidget* compressor = BuildCompressor();
+    m_compGroup = new CCompressorGroup(100, Qt::AlignLeft, this);
+    connect(m_compGroup, &CCompressorGroup::sliderMoved, this, &CDialogOutput::OnCompressor);
+    connect(m_compGroup, &CCompressorGroup::switchToggled, this,
+            &CDialogOutput::OnCompressorSwitch);
 
     // The eight channels across the page; the current channel's groups beside its EQ.
     auto* left = new QVBoxLayout;
     left->setSpacing(4);
     left->addWidget(levels);
     left->addWidget(delay);
-    left->addWidget(compressor);
+    left->addWidget(m_compGroup);
     left->addStretch(1);
 
     auto* body = new QHBoxLayout;
@@ -195,17 +153,14 @@ CDialogOutput::CDialogOutput(PageContext& context, QWidget* parent)
 CDialogOutput::~CDialogOutput() = default;
 
 CXBmpSlider* CDialogOutput::MakeSlider(int id, int min, int max, QWidget* parent) {
-    auto* s = new CXBmpSlider(id, parent);
-    s->setImages(kTrackImage, kThumbImage, kFocusedImage, kDisabledImage);
-    s->setMargins(7, 7, 3, 2);
-    s->setBackgroundColour(kBackground);
+    auto* s = MakeImageSlider(id, kStandardSliderArt, kPageBackground, parent);
     s->setRange(min, max);
     s->setMinimumWidth(100);
     return s;
 }
 
 QWidget* CDialogOutput::BuildLevels() {
-    m_levelGroup = MakeGroup(this);
+    m_levelGroup = MakeCaptionGroup(this);
     auto* grid = new QGridLayout(m_levelGroup);
     grid->setContentsMargins(6, 4, 6, 4);
     grid->setVerticalSpacing(2);
@@ -225,7 +180,7 @@ QWidget* CDialogOutput::BuildLevels() {
 }
 
 QWidget* CDialogOutput::BuildChannels() {
-    m_channelGroup = MakeGroup(this);
+    m_channelGroup = MakeCaptionGroup(this);
     auto* grid = new QGridLayout(m_channelGroup);
     grid->setContentsMargins(6, 2, 6, 4);
     grid->setVerticalSpacing(1);
@@ -267,7 +222,7 @@ QWidget* CDialogOutput::BuildChannels() {
 }
 
 QWidget* CDialogOutput::BuildDelay() {
-    m_delayGroup = MakeGroup(this);
+    m_delayGroup = MakeCaptionGroup(this);
     auto* grid = new QGridLayout(m_delayGroup);
     grid->setContentsMargins(6, 4, 6, 4);
     grid->setVerticalSpacing(2);
@@ -312,33 +267,6 @@ QWidget* CDialogOutput::BuildDelay() {
     return m_delayGroup;
 }
 
-QWidget* CDialogOutput::BuildCompressor() {
-    m_compGroup = MakeGroup(this);
-    auto* grid = new QGridLayout(m_compGroup);
-    grid->setContentsMargins(6, 4, 6, 4);
-    grid->setVerticalSpacing(2);
-    m_compSwitch = new QCheckBox(m_compGroup);
-    SetControlId(m_compSwitch, kCompressorSwitchId);
-    grid->addWidget(m_compSwitch, 0, 0, 1, 3, Qt::AlignLeft);
-    // Where the sliders stand before the first refresh.
-    constexpr std::array<int, 4> kInitial{0, 10, 1, 100};
-    for (int i = 0; i < 4; ++i) {
-        const SliderRange& r = kCompressorRanges[i];
-        m_compCaptions[i] = CaptionLabel(kCompressorCaptionIds[i], m_compGroup);
-        m_comp[i] = MakeSlider(kCompressorSliderIds[i], r.min, r.max, m_compGroup);
-        m_comp[i]->setPos(kInitial[i]);
-        m_compValues[i] = ValueLabel(kCompressorValueIds[i], m_compGroup);
-        grid->addWidget(m_compCaptions[i], i + 1, 0);
-        grid->addWidget(m_comp[i], i + 1, 1);
-        grid->addWidget(m_compValues[i], i + 1, 2);
-        connect(m_comp[i], &CXBmpSlider::positionChanged, this,
-                [this, i](int, int pos) { OnCompressor(i, pos); });
-    }
-    grid->setColumnStretch(1, 1);
-    connect(m_compSwitch, &QCheckBox::toggled, this, &CDialogOutput::OnCompressorSwitch);
-    return m_compGroup;
-}
-
 // ---- language ----
 
 void CDialogOutput::ApplyLanguage(int language) {
@@ -349,10 +277,8 @@ void CDialogOutput::ApplyLanguage(int language) {
 
 void CDialogOutput::ApplyTexts() {
     const int lang = m_language;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
         m_levelCaptions[i]->setText(kLevelCaptions[i].Text(lang));
-        m_compCaptions[i]->setText(kCompressorCaptions[i].Text(lang));
-    }
     for (int ch = 0; ch < kOutputChannels; ++ch) {
         m_channelHeads[ch]->setText(ChannelName(ch, lang));
         m_mutes[ch]->setText(kMute.Text(lang));
@@ -365,18 +291,16 @@ void CDialogOutput::ApplyTexts() {
         m_delayModes[mode]->setText(kDelayModeCaptions[mode].Text(lang));
     m_splitCaption->setText(kSplit.Text(lang));
     m_delayCaption->setText(kDelayTime.Text(lang));
-    m_compSwitch->setText(kCompressorSwitch.Text(lang));
+    m_compGroup->SetBuiltInTexts(lang);
 
     // The language table has the last word on every caption it knows.
     m_context.ApplyCaptions(this, kOutputPage);
 
     // Names for assistive tools follow the captions shown; the eight boxes of a kind also say
     // which channel they belong to.
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
         m_levels[i]->setAccessibleName(m_levelCaptions[i]->text());
-        m_compCaptions[i]->setBuddy(m_comp[i]);
-        m_comp[i]->setAccessibleName(m_compCaptions[i]->text());
-    }
+    m_compGroup->NameSliders();
     m_split->setAccessibleName(m_splitCaption->text());
     m_delay->setAccessibleName(m_delayCaption->text());
     for (int ch = 0; ch < kOutputChannels; ++ch) {
@@ -431,12 +355,7 @@ void CDialogOutput::RefreshFromStore() {
     for (int p = 0; p < kLinkPairCount; ++p)
         SetCheckedQuietly(m_links[p], m_context.Links()[p] != 0);
 
-    SetCheckedQuietly(m_compSwitch, Host(a.compressorSwitch) == 0);
-    const std::array<int, 4> comp = CompressorPositions(m_context.Store(), k);
-    for (int i = 0; i < 4; ++i) {
-        m_comp[i]->setPos(comp[i]);
-        m_compValues[i]->setText(CompressorText(i, m_comp[i]->getPos()));
-    }
+    m_compGroup->ShowStore(m_context.Store(), k, Host(a.compressorSwitch) == 0);
 
     RefreshDelay();
 }
@@ -584,9 +503,8 @@ void CDialogOutput::OnCompressorSwitch(bool checked) {
 }
 
 void CDialogOutput::OnCompressor(int which, int pos) {
-    m_compValues[which]->setText(CompressorText(which, pos));
     const CompressorValues v =
-        CompressorForSend(m_context.Store(), m_channel, kCompressorOrder[which], pos);
+        CCompressorGroup::ValuesFor(m_context.Store(), m_channel, which, pos);
     for (int j : LinkedChannels())
         m_context.Cmd().SetChannelCompressor(j, v.threshold, v.ratio, v.attackMs, v.releaseMs);
 }
@@ -594,19 +512,8 @@ void CDialogOutput::OnCompressor(int which, int pos) {
 // Wheel turns anywhere over the page move the focused graph or slider by its own steps.
 void CDialogOutput::wheelEvent(QWheelEvent* event) {
     QWidget* focus = focusWidget();
-    const bool target = focus && focus != this && isAncestorOf(focus) &&
-                        (qobject_cast<CXBmpSlider*>(focus) || qobject_cast<CEqPanel*>(focus));
-    if (!target || m_forwardingWheel) {
-        CViewPage::wheelEvent(event);
-        return;
-    }
-    m_forwardingWheel = true;
-    const QPointF local = focus->mapFromGlobal(event->globalPosition());
-    QWheelEvent forwarded(local, event->globalPosition(), event->pixelDelta(), event->angleDelta(),
-                          event->buttons(), event->modifiers(), event->phase(), event->inverted());
-    QApplication::sendEvent(focus, &forwarded);
-    m_forwardingWheel = false;
-    event->accept();
+    if (!(qobject_cast<CXBmpSlider*>(focus) || qobject_cast<CEqPanel*>(focus))) focus = nullptr;
+    if (!ForwardWheel(this, focus, event, m_forwardingWheel)) CViewPage::wheelEvent(event);
 }
 
 } // namespace fenno

@@ -5,6 +5,7 @@
 #include "app/page/page.h"
 #include "protocol/channel_logic.h"
 #include "protocol/param_address.h"
+#include "ui/channels/compressor_group.h"
 
 #include <array>
 #include <vector>
@@ -43,11 +44,6 @@ class CDialogOutput : public CViewPage {
     static constexpr int kSplitValueId = 1008;
     static constexpr int kDelaySliderId = 1019;
     static constexpr int kDelayValueId = 1038;
-    static constexpr int kCompressorSwitchId = 1081;
-    // Threshold, ratio, attack, release.
-    static constexpr std::array<int, 4> kCompressorSliderIds{1015, 1016, 1017, 1018};
-    static constexpr std::array<int, 4> kCompressorCaptionIds{1005, 1007, 1006, 1002};
-    static constexpr std::array<int, 4> kCompressorValueIds{1225, 1226, 1227, 1228};
     static constexpr int kInfoMsPerChannel = 1000;
 
     explicit CDialogOutput(PageContext& context, QWidget* parent = nullptr);
@@ -78,9 +74,9 @@ class CDialogOutput : public CViewPage {
     QLabel* SplitValue() const { return m_splitValue; }
     CXBmpSlider* DelaySlider() const { return m_delay; }
     QLabel* DelayValue() const { return m_delayValue; }
-    QCheckBox* CompressorSwitch() const { return m_compSwitch; }
-    CXBmpSlider* CompressorSlider(int i) const { return m_comp[i]; }
-    QLabel* CompressorValue(int i) const { return m_compValues[i]; }
+    QCheckBox* CompressorSwitch() const { return m_compGroup->Switch(); }
+    CXBmpSlider* CompressorSlider(int i) const { return m_compGroup->Slider(i); }
+    QLabel* CompressorValue(int i) const { return m_compGroup->Value(i); }
     CEqEditorGroup* EqGroup() const { return m_eq; }
     COutputPageBar* PageBar() const { return m_bar; }
     QLabel* Title() const { return m_title; }
@@ -92,7 +88,6 @@ class CDialogOutput : public CViewPage {
     QWidget* BuildLevels();
     QWidget* BuildChannels();
     QWidget* BuildDelay();
-    QWidget* BuildCompressor();
     CXBmpSlider* MakeSlider(int id, int min, int max, QWidget* parent);
 
     void ApplyTexts();
@@ -124,7 +119,7 @@ class CDialogOutput : public CViewPage {
     QGroupBox* m_levelGroup = nullptr;
     QGroupBox* m_channelGroup = nullptr;
     QGroupBox* m_delayGroup = nullptr;
-    QGroupBox* m_compGroup = nullptr;
+    CCompressorGroup* m_compGroup = nullptr;
     std::array<CXBmpSlider*, 4> m_levels{};
     std::array<QLabel*, 4> m_levelCaptions{};
     std::array<QLabel*, 4> m_levelValues{};
@@ -142,10 +137,6 @@ class CDialogOutput : public CViewPage {
     QLabel* m_delayValue = nullptr;
     QLabel* m_splitCaption = nullptr;
     QLabel* m_delayCaption = nullptr;
-    QCheckBox* m_compSwitch = nullptr;
-    std::array<CXBmpSlider*, 4> m_comp{};
-    std::array<QLabel*, 4> m_compCaptions{};
-    std::array<QLabel*, 4> m_compValues{};
     CEqEditorGroup* m_eq = nullptr;
 };
 

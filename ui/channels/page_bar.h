@@ -1,6 +1,8 @@
 // COutputPageBar: the row of channel and page buttons shared by the output-section pages.
 #pragma once
 
+#include "ui/controls/page_widgets.h"
+
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -29,11 +31,7 @@ inline constexpr int kPageBarButtonCount = 11;
 // The channel (0..7) of a channel button id, else -1.
 int ChannelOfButton(int id);
 
-struct BarCaption {
-    const char* zh;
-    const char* en;
-    QString Text(int language) const { return QString::fromUtf8(language == 1 ? en : zh); }
-};
+using BarCaption = BilingualText;
 
 struct PageBarButton {
     int id;

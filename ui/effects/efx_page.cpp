@@ -6,6 +6,7 @@
 #include "protocol/value_convert.h"
 #include "ui/controls/control_id.h"
 #include "ui/controls/image_slider.h"
+#include "ui/controls/page_widgets.h"
 #include "ui/effects/effect_graph_panel.h"
 #include "ui/eq/eq_editor_group.h"
 #include "ui/eq/eq_panel.h"
@@ -21,18 +22,12 @@
 namespace fenno {
 namespace {
 
-struct Words {
-    const char* zh;
-    const char* en;
-    QString Text(int language) const { return QString::fromUtf8(language == 1 ? en : zh); }
-};
-
-constexpr std::array<Words, CDialogEfx::kReverbRows> kReverbCaptions{{
+constexpr std::array<BilingualText, CDialogEfx::kReverbRows> kReverbCaptions{{
     {"混响电平", "Reverb Level"},
     {"混响预延时", "Reverb Predelay"},
     {"混响时长", "Reverb Time"},
 }};
-constexpr std::array<Words, CDialogEfx::kRowCount> kEchoCaptions{{
+constexpr std::array<BilingualText, CDialogEfx::kRowCount> kEchoCaptions{{
     {"回声电平", "Echo Level"},
     {"回声预延时", "Echo Predelay"},
     {"回声时间", "Echo Time"},
@@ -40,18 +35,16 @@ constexpr std::array<Words, CDialogEfx::kRowCount> kEchoCaptions{{
     {"右声道预延时", "R.CH Predelay"},
     {"右声道回声时间", "R.CH Delay"},
 }};
-constexpr std::array<Words, kEffectUnitCount> kUnitNames{{
+constexpr std::array<BilingualText, kEffectUnitCount> kUnitNames{{
     {"混响 A", "Reverb A"},
     {"混响 B", "Reverb B"},
     {"回声 A", "Echo A"},
     {"回声 B", "Echo B"},
 }};
-constexpr Words kMusicButton{"返回", "Back"};
-constexpr Words kEchoGraphName{"回声反射图", "Echo reflections"};
-constexpr Words kReverbGraphName{"混响反射图", "Reverb reflections"};
+constexpr BilingualText kMusicButton{"返回", "Back"};
+constexpr BilingualText kEchoGraphName{"回声反射图", "Echo reflections"};
+constexpr BilingualText kReverbGraphName{"混响反射图", "Reverb reflections"};
 
-const QColor kBackground(240, 250, 255);
-constexpr int kTrackImage = 324, kThumbImage = 320, kFocusedImage = 369, kDisabledImage = 325;
 constexpr int kButtonInset = 2;
 
 // Slider ranges. The two right-channel sliders take the ranges of their operations, so what is
@@ -97,10 +90,7 @@ CDialogEfx::CDialogEfx(PageContext& context, QWidget* parent, int unit)
     : CViewPage(parent), m_context(context),
       m_unit(unit >= 0 && unit < kEffectUnitCount ? unit : kEchoA),
       m_language(context.Language() == 1 ? 1 : 0) {
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, kBackground);
-    setPalette(pal);
+    PaintBackground(this);
 
     m_title = new QLabel(this);
     SetControlId(m_title, kTitleId);
@@ -123,10 +113,8 @@ CDialogEfx::CDialogEfx(PageContext& context, QWidget* parent, int unit)
     for (int row = 0; row < kRowCount; ++row) {
         auto* caption = new QLabel(rows);
         SetControlId(caption, kCaptionIds[size_t(row)]);
-        auto* slider = new CXBmpSlider(kSliderIds[size_t(row)], rows);
-        slider->setImages(kTrackImage, kThumbImage, kFocusedImage, kDisabledImage);
-        slider->setMargins(7, 7, 3, 2);
-        slider->setBackgroundColour(kBackground);
+        auto* slider =
+            MakeImageSlider(kSliderIds[size_t(row)], kStandardSliderArt, kPageBackground, rows);
         const SliderRange r = RowRange(row, IsEchoUnit(m_unit));
         slider->setRange(r.min, r.max);
         slider->setMinimumWidth(160);
@@ -238,8 +226,8 @@ void CDialogEfx::ApplyTexts() {
     m_title->setProperty("imageId", kTitleImages[size_t(m_unit)][size_t(lang)]);
     m_title->setAccessibleName(m_title->text());
     for (int row = 0; row < kRowCount; ++row) {
-        const Words& c = echo ? kEchoCaptions[size_t(row)]
-                              : kReverbCaptions[size_t(std::min(row, kReverbRows - 1))];
+        const BilingualText& c = echo ? kEchoCaptions[size_t(row)]
+                                      : kReverbCaptions[size_t(std::min(row, kReverbRows - 1))];
         m_captions[size_t(row)]->setText(c.Text(lang));
     }
     m_musicButton->setText(kMusicButton.Text(lang));
@@ -370,19 +358,8 @@ void CDialogEfx::resizeEvent(QResizeEvent* event) {
 // Wheel turns anywhere over the page move the focused graph or slider by its own steps.
 void CDialogEfx::wheelEvent(QWheelEvent* event) {
     QWidget* focus = QApplication::focusWidget();
-    const bool target = focus && isAncestorOf(focus) &&
-                        (qobject_cast<CXBmpSlider*>(focus) || qobject_cast<CEqPanel*>(focus));
-    if (!target || m_forwardingWheel) {
-        CViewPage::wheelEvent(event);
-        return;
-    }
-    m_forwardingWheel = true;
-    const QPointF local = focus->mapFromGlobal(event->globalPosition());
-    QWheelEvent forwarded(local, event->globalPosition(), event->pixelDelta(), event->angleDelta(),
-                          event->buttons(), event->modifiers(), event->phase(), event->inverted());
-    QApplication::sendEvent(focus, &forwarded);
-    m_forwardingWheel = false;
-    event->accept();
+    if (!(qobject_cast<CXBmpSlider*>(focus) || qobject_cast<CEqPanel*>(focus))) focus = nullptr;
+    if (!ForwardWheel(this, focus, event, m_forwardingWheel)) CViewPage::wheelEvent(event);
 }
 
 } // namespace fenno

@@ -6,6 +6,7 @@
 #include "protocol/param_address.h"
 #include "protocol/value_kind.h"
 #include "tests/support/page_rig.h"
+#include "tests/support/page_test_util.h"
 #include "ui/channels/page_bar.h"
 #include "ui/controls/image_button.h"
 #include "ui/eq/adv_eq_dialog.h"
@@ -23,12 +24,6 @@
 
 namespace fenno::test {
 namespace {
-
-double SimHost(const SimDevice& sim, ParamAddress a) {
-    const ParamEntry* row = FindParam(a);
-    const auto mem = sim.Memory();
-    return DeviceToHost(row->kind, LoadBe32(&mem[size_t(row->ValueOffset())]));
-}
 
 double SimGain(const SimDevice& sim, int block, int band) {
     const auto mem = sim.Memory();

@@ -10,6 +10,7 @@
 #include "ui/channels/page_bar.h"
 #include "ui/controls/control_id.h"
 #include "ui/controls/image_slider.h"
+#include "ui/controls/page_widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,24 +25,15 @@
 namespace fenno {
 namespace {
 
-struct Caption {
-    const char* zh;
-    const char* en;
-    QString Text(int language) const { return QString::fromUtf8(language == 1 ? en : zh); }
-};
-
-constexpr Caption kChannelCaption{"选择通道", "Select CH"};
-constexpr Caption kSwitchCaption{"压限启用", "Comp ON"};
-constexpr Caption kGraphName{"压限曲线", "Compressor curve"};
-constexpr std::array<Caption, 4> kSliderCaptions{{
+constexpr BilingualText kChannelCaption{"选择通道", "Select CH"};
+constexpr BilingualText kSwitchCaption{"压限启用", "Comp ON"};
+constexpr BilingualText kGraphName{"压限曲线", "Compressor curve"};
+constexpr std::array<BilingualText, 4> kSliderCaptions{{
     {"阀(阈)", "Threshold"},
     {"衰减比例", "Ratio"},
     {"启动时间", "Attack time"},
     {"释放时间", "Release time"},
 }};
-
-const QColor kBackground(240, 250, 255);
-constexpr int kTrackImage = 324, kThumbImage = 320, kFocusedImage = 369, kDisabledImage = 325;
 
 constexpr std::array<SliderRange, 4> kRanges{kThresholdSlider, kRatioSlider, kAttackSlider,
                                              kReleaseSlider};
@@ -73,10 +65,7 @@ CCompDlg::CCompDlg(PageContext& context, QWidget* parent)
     const int shown = context.OutputChannel();
     m_channel = shown >= 0 && shown < kOutputChannels ? shown : 0;
 
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, kBackground);
-    setPalette(pal);
+    PaintBackground(this);
 
     m_bar = new COutputPageBar(kCompressorPage, this);
     connect(m_bar, &COutputPageBar::ChannelRequested, this, [this](int ch) {
@@ -108,10 +97,7 @@ CCompDlg::CCompDlg(PageContext& context, QWidget* parent)
         const SliderRange& r = kRanges[size_t(i)];
         m_captions[size_t(i)] = new QLabel(this);
         SetControlId(m_captions[size_t(i)], kCaptionIds[size_t(i)]);
-        auto* s = new CXBmpSlider(kSliderIds[size_t(i)], this);
-        s->setImages(kTrackImage, kThumbImage, kFocusedImage, kDisabledImage);
-        s->setMargins(7, 7, 3, 2);
-        s->setBackgroundColour(kBackground);
+        auto* s = MakeImageSlider(kSliderIds[size_t(i)], kStandardSliderArt, kPageBackground, this);
         s->setRange(r.min, r.max);
         s->setPos(kInitial[size_t(i)]);
         s->setMinimumWidth(180);
@@ -255,17 +241,7 @@ void CCompDlg::OnSlider(int which, int pos) {
 // Wheel turns anywhere over the page move the focused slider by its own steps.
 void CCompDlg::wheelEvent(QWheelEvent* event) {
     auto* focus = qobject_cast<CXBmpSlider*>(QApplication::focusWidget());
-    if (!focus || !isAncestorOf(focus) || m_forwardingWheel) {
-        CViewPage::wheelEvent(event);
-        return;
-    }
-    m_forwardingWheel = true;
-    const QPointF local = focus->mapFromGlobal(event->globalPosition());
-    QWheelEvent forwarded(local, event->globalPosition(), event->pixelDelta(), event->angleDelta(),
-                          event->buttons(), event->modifiers(), event->phase(), event->inverted());
-    QApplication::sendEvent(focus, &forwarded);
-    m_forwardingWheel = false;
-    event->accept();
+    if (!ForwardWheel(this, focus, event, m_forwardingWheel)) CViewPage::wheelEvent(event);
 }
 
 } // namespace fenno

@@ -11,6 +11,7 @@
 #include "ui/channels/page_bar.h"
 #include "ui/controls/control_id.h"
 #include "ui/controls/image_slider.h"
+#include "ui/controls/page_widgets.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -28,23 +29,14 @@
 namespace fenno {
 namespace {
 
-struct Caption {
-    const char* zh;
-    const char* en;
-    QString Text(int language) const { return QString::fromUtf8(language == 1 ? en : zh); }
-};
-
-constexpr Caption kSwitchCaption{"开关", "ON"};
-constexpr std::array<Caption, 2> kModeCaptions{
+constexpr BilingualText kSwitchCaption{"开关", "ON"};
+constexpr std::array<BilingualText, 2> kModeCaptions{
     {{"高频延时", "High Freq "}, {"通道延时", "Channel"}}};
-constexpr Caption kSplitName{"分频点", "Split"};
-constexpr Caption kDelayName{"延时时间", "Delay time"};
-constexpr Caption kDown{"减少延时", "Shorter delay"};
-constexpr Caption kUp{"增加延时", "Longer delay"};
-constexpr Caption kGraphName{"延时图", "Delay graph"};
-
-const QColor kBackground(240, 250, 255);
-constexpr int kTrackImage = 324, kThumbImage = 320, kFocusedImage = 369, kDisabledImage = 325;
+constexpr BilingualText kSplitName{"分频点", "Split"};
+constexpr BilingualText kDelayName{"延时时间", "Delay time"};
+constexpr BilingualText kDown{"减少延时", "Shorter delay"};
+constexpr BilingualText kUp{"增加延时", "Longer delay"};
+constexpr BilingualText kGraphName{"延时图", "Delay graph"};
 
 QString ChannelName(int ch, int language) {
     return (language == 1 ? QStringLiteral("CH %1") : QStringLiteral("通道%1")).arg(ch + 1);
@@ -63,10 +55,7 @@ void SetCheckedQuietly(QAbstractButton* box, bool checked) {
 
 CDelayDlg::CDelayDlg(PageContext& context, QWidget* parent)
     : CViewPage(parent), m_context(context), m_language(context.Language() == 1 ? 1 : 0) {
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, kBackground);
-    setPalette(pal);
+    PaintBackground(this);
 
     m_bar = new COutputPageBar(kDelayPage, this);
     connect(m_bar, &COutputPageBar::ChannelRequested, this, [this](int ch) {
@@ -118,10 +107,7 @@ void CDelayDlg::BuildRow(int row, QGridLayout* grid) {
     m_modeGroups[i]->addButton(m_highFreq[i], 0);
     m_modeGroups[i]->addButton(m_channelMode[i], 1);
 
-    m_splits[i] = new CXBmpSlider(kSplitIds[i], m_rows);
-    m_splits[i]->setImages(kTrackImage, kThumbImage, kFocusedImage, kDisabledImage);
-    m_splits[i]->setMargins(7, 7, 3, 2);
-    m_splits[i]->setBackgroundColour(kBackground);
+    m_splits[i] = MakeImageSlider(kSplitIds[i], kStandardSliderArt, kPageBackground, m_rows);
     m_splits[i]->setRange(kSplitSlider.min, kSplitSlider.max);
     m_splits[i]->setMinimumWidth(140);
     m_splitValues[i] = new QLabel(m_rows);
@@ -303,17 +289,7 @@ void CDelayDlg::wheelEvent(QWheelEvent* event) {
         CViewPage::wheelEvent(event);
         return;
     }
-    if (auto* slider = qobject_cast<CXBmpSlider*>(focus)) {
-        m_forwardingWheel = true;
-        const QPointF local = slider->mapFromGlobal(event->globalPosition());
-        QWheelEvent forwarded(local, event->globalPosition(), event->pixelDelta(),
-                              event->angleDelta(), event->buttons(), event->modifiers(),
-                              event->phase(), event->inverted());
-        QApplication::sendEvent(slider, &forwarded);
-        m_forwardingWheel = false;
-        event->accept();
-        return;
-    }
+    if (ForwardWheel(this, qobject_cast<CXBmpSlider*>(focus), event, m_forwardingWheel)) return;
     for (int row = 0; row < kDelayRows; ++row) {
         if (focus != m_boxes[size_t(row)] || !focus->isEnabled()) continue;
         const int notches = event->angleDelta().y() / 120;

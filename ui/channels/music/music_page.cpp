@@ -10,6 +10,7 @@
 #include "ui/controls/control_id.h"
 #include "ui/controls/image_button.h"
 #include "ui/controls/image_slider.h"
+#include "ui/controls/page_widgets.h"
 #include "ui/controls/peak_meter.h"
 #include "ui/eq/band_list.h"
 #include "ui/eq/eq_editor_group.h"
@@ -33,45 +34,37 @@
 namespace fenno {
 namespace {
 
-// Bilingual captions built in, so that no control is nameless when a table lacks a key.
-struct Caption {
-    const char* zh;
-    const char* en;
-    QString Text(int language) const { return QString::fromUtf8(language == 1 ? en : zh); }
-};
-
-constexpr std::array<Caption, kMusicSubPages> kSubPageCaptions{{
+constexpr std::array<BilingualText, kMusicSubPages> kSubPageCaptions{{
     {"话筒通道A", "Mic CH A"},
     {"话筒通道B", "Mic CH B"},
     {"音乐", "Music"},
 }};
-constexpr std::array<Caption, 2> kRouteCaptions{{{"通道A", "CH A"}, {"通道B", "CH B"}}};
-constexpr std::array<Caption, 2> kMusicMeterCaptions{{{"左", "L"}, {"右", "R"}}};
-constexpr Caption kSocket{"话筒口%1", "Mic %1"};
-constexpr Caption kGate{"噪声门", "MNG"};
-constexpr Caption kVolume{"音量", "Vol"};
-constexpr Caption kLevel{"电平", "level"};
-constexpr Caption kSocketGroup{"话筒输入", "Mic inputs"};
-constexpr Caption kFbc{"移频反馈抑制", "MIC FBC"};
-constexpr Caption kFbcOff{"关闭", "Off"};
-constexpr Caption kMusicPeak{"音乐电平", "Music Peak"};
-constexpr Caption kFormat{"解码格式:", "Format:"};
-constexpr Caption kEchoEq{"回声均衡", "Echo EQ"};
-constexpr Caption kEchoHint{"点击下面方框进入回声均衡调节界面", "Click to enter echo EQ"};
-constexpr Caption kReverbEq{"混响均衡", "Reverb EQ"};
-constexpr Caption kReverbHint{"点击下面方框进入混响均衡调节界面", "Click to enter reverb EQ"};
+constexpr std::array<BilingualText, 2> kRouteCaptions{{{"通道A", "CH A"}, {"通道B", "CH B"}}};
+constexpr std::array<BilingualText, 2> kMusicMeterCaptions{{{"左", "L"}, {"右", "R"}}};
+constexpr BilingualText kSocket{"话筒口%1", "Mic %1"};
+constexpr BilingualText kGate{"噪声门", "MNG"};
+constexpr BilingualText kVolume{"音量", "Vol"};
+constexpr BilingualText kLevel{"电平", "level"};
+constexpr BilingualText kSocketGroup{"话筒输入", "Mic inputs"};
+constexpr BilingualText kFbc{"移频反馈抑制", "MIC FBC"};
+constexpr BilingualText kFbcOff{"关闭", "Off"};
+constexpr BilingualText kMusicPeak{"音乐电平", "Music Peak"};
+constexpr BilingualText kFormat{"解码格式:", "Format:"};
+constexpr BilingualText kEchoEq{"回声均衡", "Echo EQ"};
+constexpr BilingualText kEchoHint{"点击下面方框进入回声均衡调节界面", "Click to enter echo EQ"};
+constexpr BilingualText kReverbEq{"混响均衡", "Reverb EQ"};
+constexpr BilingualText kReverbHint{"点击下面方框进入混响均衡调节界面", "Click to enter reverb EQ"};
 
 constexpr std::array<std::string_view, 9> kDecoderFormats{
     "STEREO", "AC3", "DTS", "DTS-CD", "E-AC3", "DOLBY-HD", "DTS-HR", "DTS-HD", "LPCM MultiCh"};
 
-const QColor kBackground(240, 250, 255);
 const QColor kSelectedRowText(20, 20, 20);
 constexpr int kMicEqRows = 15, kMusicEqRows = 10;
 constexpr int kTypeColumnWidth = 55;
 
 // Socket sliders and the suppressor's vertical slider.
-constexpr int kSocketTrack = 399, kSocketThumb = 320, kSocketFocused = 369, kSocketDisabled = 325;
-constexpr int kFbcTrack = 323, kFbcThumb = 322, kFbcFocused = 350, kFbcDisabled = 321;
+constexpr SliderArt kSocketSliderArt{399, 320, 369, 325, 3, 3, 3, 2};
+constexpr SliderArt kFbcSliderArt{323, 322, 350, 321, 6, 4, 13, 12};
 constexpr int kSubPageImage = 413, kSubPageSelectedImage = 395;
 constexpr int kSubPageFontPixels = 12;
 
@@ -102,13 +95,6 @@ QLabel* CaptionLabel(int id, QWidget* parent) {
     return label;
 }
 
-// A group whose controls the caption table reaches as if they were the page's own.
-QGroupBox* MakeGroup(QWidget* parent) {
-    auto* group = new QGroupBox(parent);
-    group->setProperty("captionPassThrough", true);
-    return group;
-}
-
 void LoadPreview(CSmallEqPanel* preview, const ParamStore& store, int block) {
     for (int i = 0; i < kSmallEqBands; ++i) {
         const EqRecord r = store.ReadEqBand(block, i);
@@ -129,10 +115,7 @@ CDialogMusic::CDialogMusic(PageContext& context, QWidget* parent,
       m_memory(memory ? std::move(memory) : std::make_shared<MusicPageMemory>()),
       m_subPage(std::clamp(m_memory->subPage, 0, kMusicSubPages - 1)),
       m_language(context.Language()) {
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, kBackground);
-    setPalette(pal);
+    PaintBackground(this);
 
     EnsureEqGroup();
 
@@ -225,10 +208,7 @@ QWidget* CDialogMusic::BuildSubPageBar() {
 }
 
 CXBmpSlider* CDialogMusic::MakeSocketSlider(int id, QWidget* parent) {
-    auto* s = new CXBmpSlider(id, parent);
-    s->setImages(kSocketTrack, kSocketThumb, kSocketFocused, kSocketDisabled);
-    s->setMargins(3, 3, 3, 2);
-    s->setBackgroundColour(kBackground);
+    auto* s = MakeImageSlider(id, kSocketSliderArt, kPageBackground, parent);
     s->setRange(kLevelSlider.min, kLevelSlider.max);
     s->setMinimumWidth(80);
     return s;
@@ -239,7 +219,7 @@ CPeakMeterCtrl* CDialogMusic::MakeMeter(int id, QWidget* parent) {
     m->setChannels(1);
     m->setSegments(kMeterSegments);
     m->setRange(kMeterRange);
-    m->setBackground(kBackground);
+    m->setBackground(kPageBackground);
     m->setVertical(false);
     m->setDecayPeriod(kMeterDecayMs);
     m->setMinimumSize(80, 12);
@@ -247,7 +227,7 @@ CPeakMeterCtrl* CDialogMusic::MakeMeter(int id, QWidget* parent) {
 }
 
 QWidget* CDialogMusic::BuildSockets() {
-    m_socketGroup = MakeGroup(this);
+    m_socketGroup = MakeCaptionGroup(this);
     auto* grid = new QGridLayout(m_socketGroup);
     grid->setContentsMargins(6, 2, 6, 4);
     grid->setVerticalSpacing(2);
@@ -298,17 +278,14 @@ QWidget* CDialogMusic::BuildSockets() {
 }
 
 QWidget* CDialogMusic::BuildFbc() {
-    m_fbcGroup = MakeGroup(this);
+    m_fbcGroup = MakeCaptionGroup(this);
     auto* column = new QVBoxLayout(m_fbcGroup);
     column->setContentsMargins(4, 2, 4, 4);
     column->setSpacing(2);
     m_fbcCaption = CaptionLabel(-1, m_fbcGroup);
     m_fbcCaption->setAlignment(Qt::AlignCenter);
-    m_fbc = new CXBmpSlider(kFbcSliderId, m_fbcGroup);
+    m_fbc = MakeImageSlider(kFbcSliderId, kFbcSliderArt, kPageBackground, m_fbcGroup);
     m_fbc->setOrientation(true);
-    m_fbc->setImages(kFbcTrack, kFbcThumb, kFbcFocused, kFbcDisabled);
-    m_fbc->setMargins(6, 4, 13, 12);
-    m_fbc->setBackgroundColour(kBackground);
     m_fbc->setRange(kFbcMin, kFbcMax);
     m_fbc->setMinimumHeight(80);
     m_fbcValue = ValueLabel(kFbcValueId, m_fbcGroup);
@@ -321,7 +298,7 @@ QWidget* CDialogMusic::BuildFbc() {
 }
 
 QWidget* CDialogMusic::BuildMusicMeters() {
-    m_musicMeterGroup = MakeGroup(this);
+    m_musicMeterGroup = MakeCaptionGroup(this);
     auto* row = new QHBoxLayout(m_musicMeterGroup);
     row->setContentsMargins(6, 0, 6, 2);
     row->setSpacing(4);
@@ -575,19 +552,8 @@ void CDialogMusic::OpenEffectUnit(int unit) {
 // Wheel turns anywhere over the page move the focused graph or slider by its own steps.
 void CDialogMusic::wheelEvent(QWheelEvent* event) {
     QWidget* focus = QApplication::focusWidget();
-    const bool target = focus && isAncestorOf(focus) &&
-                        (qobject_cast<CXBmpSlider*>(focus) || qobject_cast<CEqPanel*>(focus));
-    if (!target || m_forwardingWheel) {
-        CViewPage::wheelEvent(event);
-        return;
-    }
-    m_forwardingWheel = true;
-    const QPointF local = focus->mapFromGlobal(event->globalPosition());
-    QWheelEvent forwarded(local, event->globalPosition(), event->pixelDelta(), event->angleDelta(),
-                          event->buttons(), event->modifiers(), event->phase(), event->inverted());
-    QApplication::sendEvent(focus, &forwarded);
-    m_forwardingWheel = false;
-    event->accept();
+    if (!(qobject_cast<CXBmpSlider*>(focus) || qobject_cast<CEqPanel*>(focus))) focus = nullptr;
+    if (!ForwardWheel(this, focus, event, m_forwardingWheel)) CViewPage::wheelEvent(event);
 }
 
 } // namespace fenno

@@ -11,6 +11,7 @@
 #include "ui/channels/page_bar.h"
 #include "ui/controls/control_id.h"
 #include "ui/controls/image_slider.h"
+#include "ui/controls/page_widgets.h"
 #include "ui/eq/band_list.h"
 #include "ui/eq/eq_editor_group.h"
 #include "ui/eq/eq_panel.h"
@@ -30,59 +31,26 @@
 namespace fenno {
 namespace {
 
-// Built-in bilingual captions; the language table overrides those it knows.
-struct Caption {
-    const char* zh;
-    const char* en;
-    QString Text(int language) const { return QString::fromUtf8(language == 1 ? en : zh); }
-};
-
-constexpr std::array<Caption, 5> kLevelCaptions{{
+constexpr std::array<BilingualText, 5> kLevelCaptions{{
     {"直达声音量", "Direct"},
     {"混响音量", "Reverb"},
     {"回声音量", "Echo"},
     {"音乐音量", "Music"},
     {"录音电平", "Rec Level"},
 }};
-constexpr std::array<Caption, 4> kCompressorCaptions{{
-    {"阀(阈)", "Threshold"},
-    {"衰减比例", "Decay ratio"},
-    {"启动时间", "Attack time"},
-    {"释放时间", "Release time"},
-}};
-constexpr Caption kTitle{"录音输出", "Record"};
-constexpr Caption kLevelGroup{"录音混音", "Record mix"};
-constexpr Caption kCompressorGroup{"压限", "Compressor"};
-constexpr Caption kCompressorSwitch{"压限启用", "Compressor Switch"};
-constexpr Caption kEqGroup{"录音均衡", "Record EQ"};
-constexpr Caption kEqNote{"录音均衡只保存在电脑上，不发送到设备。",
-                          "The record EQ is kept on this PC only; it is not sent to the device."};
-
-const QColor kBackground(240, 250, 255);
-constexpr int kTrackImage = 324, kThumbImage = 320, kFocusedImage = 369, kDisabledImage = 325;
-
-constexpr std::array<SliderRange, 4> kCompressorRanges{kThresholdSlider, kRatioSlider,
-                                                       kAttackSlider, kReleaseSlider};
-constexpr std::array<CompressorSlider, 4> kCompressorOrder{
-    CompressorSlider::Threshold, CompressorSlider::Ratio, CompressorSlider::Attack,
-    CompressorSlider::Release};
+constexpr BilingualText kTitle{"录音输出", "Record"};
+constexpr BilingualText kLevelGroup{"录音混音", "Record mix"};
+constexpr BilingualText kCompressorGroup{"压限", "Compressor"};
+constexpr BilingualText kEqGroup{"录音均衡", "Record EQ"};
+constexpr BilingualText kEqNote{
+    "录音均衡只保存在电脑上，不发送到设备。",
+    "The record EQ is kept on this PC only; it is not sent to the device."};
 
 ParamAddress LevelAddress(int which) {
     const RecordChannelAddresses a = RecordChannelParams();
     const std::array<ParamAddress, 5> levels{a.directLevel, a.reverbLevel, a.echoLevel,
                                              a.musicLevel, a.recordLevel};
     return levels[size_t(which)];
-}
-
-QString CompressorText(int which, int pos) {
-    switch (which) {
-    case 0:
-        return QString::fromStdString(FormatWholeDb(pos));
-    case 1:
-        return QString::fromStdString(FormatRatioTenths(pos));
-    default:
-        return QString::fromStdString(FormatWholeMs(pos));
-    }
 }
 
 QLabel* ValueLabel(int id, QWidget* parent) {
@@ -93,21 +61,11 @@ QLabel* ValueLabel(int id, QWidget* parent) {
     return label;
 }
 
-// A group whose controls the caption table reaches as if they were the page's own.
-QGroupBox* MakeGroup(QWidget* parent) {
-    auto* group = new QGroupBox(parent);
-    group->setProperty("captionPassThrough", true);
-    return group;
-}
-
 } // namespace
 
 CDialogRec::CDialogRec(PageContext& context, QWidget* parent)
     : CViewPage(parent), m_context(context), m_language(context.Language() == 1 ? 1 : 0) {
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, kBackground);
-    setPalette(pal);
+    PaintBackground(this);
 
     m_bar = new COutputPageBar(kRecordPage, this);
     connect(m_bar, &COutputPageBar::ChannelRequested, this, [this](int ch) {
@@ -123,7 +81,7 @@ CDialogRec::CDialogRec(PageContext& context, QWidget* parent)
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
     m_title->setFont(titleFont);
 
-    m_eqGroupBox = MakeGroup(this);
+    m_eqGroupBox = MakeCaptionGroup(this);
     m_eq = new CEqEditorGroup(m_context.Cmd(), m_context.Store(),
                               EqEditorOptions{.crossoverSelector = false, .listRows = kRecordBands},
                               m_eqGroupBox);
@@ -146,7 +104,10 @@ CDialogRec::CDialogRec(PageContext& context, QWidget* parent)
     auto* left = new QVBoxLayout;
     left->setSpacing(4);
     left->addWidget(BuildLevels());
-    left->addWidget(BuildCompressor());
+    m_compGroup = new CCompressorGroup(150, {}, this);
+    connect(m_compGroup, &CCompressorGroup::sliderMoved, this, &CDialogRec::OnCompressor);
+    connect(m_compGroup, &CCompressorGroup::switchToggled, this, &CDialogRec::OnCompressorSwitch);
+    left->addWidget(m_compGroup);
     left->addStretch(1);
 
     auto* body = new QHBoxLayout;
@@ -171,17 +132,14 @@ CDialogRec::CDialogRec(PageContext& context, QWidget* parent)
 CDialogRec::~CDialogRec() = default;
 
 CXBmpSlider* CDialogRec::MakeSlider(int id, int min, int max, QWidget* parent) {
-    auto* s = new CXBmpSlider(id, parent);
-    s->setImages(kTrackImage, kThumbImage, kFocusedImage, kDisabledImage);
-    s->setMargins(7, 7, 3, 2);
-    s->setBackgroundColour(kBackground);
+    auto* s = MakeImageSlider(id, kStandardSliderArt, kPageBackground, parent);
     s->setRange(min, max);
     s->setMinimumWidth(150);
     return s;
 }
 
 QWidget* CDialogRec::BuildLevels() {
-    m_levelGroup = MakeGroup(this);
+    m_levelGroup = MakeCaptionGroup(this);
     auto* grid = new QGridLayout(m_levelGroup);
     grid->setContentsMargins(6, 4, 6, 4);
     grid->setVerticalSpacing(2);
@@ -204,34 +162,6 @@ QWidget* CDialogRec::BuildLevels() {
     return m_levelGroup;
 }
 
-QWidget* CDialogRec::BuildCompressor() {
-    m_compGroup = MakeGroup(this);
-    auto* grid = new QGridLayout(m_compGroup);
-    grid->setContentsMargins(6, 4, 6, 4);
-    grid->setVerticalSpacing(2);
-    m_compSwitch = new QCheckBox(m_compGroup);
-    SetControlId(m_compSwitch, kCompressorSwitchId);
-    grid->addWidget(m_compSwitch, 0, 0, 1, 3);
-    constexpr std::array<int, 4> kInitial{0, 10, 1, 100};
-    for (int i = 0; i < 4; ++i) {
-        const SliderRange& r = kCompressorRanges[i];
-        m_compCaptions[i] = new QLabel(m_compGroup);
-        SetControlId(m_compCaptions[i], kCompressorCaptionIds[i]);
-        m_comp[i] = MakeSlider(kCompressorSliderIds[i], r.min, r.max, m_compGroup);
-        m_comp[i]->setPos(kInitial[i]);
-        m_compValues[i] = ValueLabel(kCompressorValueIds[i], m_compGroup);
-        grid->addWidget(m_compCaptions[i], i + 1, 0);
-        grid->addWidget(m_comp[i], i + 1, 1);
-        grid->addWidget(m_compValues[i], i + 1, 2);
-        connect(m_comp[i], &CXBmpSlider::positionChanged, this,
-                [this, i](int, int pos) { OnCompressor(i, pos); });
-    }
-    grid->setColumnStretch(1, 1);
-    // toggled, not clicked: assistive tools toggle without a click.
-    connect(m_compSwitch, &QCheckBox::toggled, this, &CDialogRec::OnCompressorSwitch);
-    return m_compGroup;
-}
-
 // ---- language ----
 
 void CDialogRec::ApplyLanguage(int language) {
@@ -248,17 +178,14 @@ void CDialogRec::ApplyTexts() {
     m_eqGroupBox->setTitle(kEqGroup.Text(lang));
     for (int i = 0; i < 5; ++i)
         m_levelCaptions[i]->setText(kLevelCaptions[i].Text(lang));
-    for (int i = 0; i < 4; ++i)
-        m_compCaptions[i]->setText(kCompressorCaptions[i].Text(lang));
-    m_compSwitch->setText(kCompressorSwitch.Text(lang));
+    m_compGroup->SetBuiltInTexts(lang);
     m_eqNote->setText(kEqNote.Text(lang));
 
     m_context.ApplyCaptions(this, kRecordPage);
 
     for (int i = 0; i < 5; ++i)
         m_levels[i]->setAccessibleName(m_levelCaptions[i]->text());
-    for (int i = 0; i < 4; ++i)
-        m_comp[i]->setAccessibleName(m_compCaptions[i]->text());
+    m_compGroup->NameSliders();
     m_bar->ApplyLanguage(lang);
     m_eq->ApplyLanguage(lang);
 }
@@ -276,15 +203,7 @@ void CDialogRec::RefreshFromStore() {
         m_levelValues[i]->setText(QString::fromStdString(FormatPercent(m_levels[i]->getPos())));
     }
     const ParamAddress sw = RecordChannelParams().compressorSwitch;
-    {
-        const QSignalBlocker quiet(m_compSwitch);
-        m_compSwitch->setChecked(Host(sw.module, sw.index) == 0);
-    }
-    const std::array<int, 4> comp = CompressorPositions(m_context.Store(), kRecordChannel);
-    for (int i = 0; i < 4; ++i) {
-        m_comp[i]->setPos(comp[i]);
-        m_compValues[i]->setText(CompressorText(i, m_comp[i]->getPos()));
-    }
+    m_compGroup->ShowStore(m_context.Store(), kRecordChannel, Host(sw.module, sw.index) == 0);
     m_eq->SetBlock(kRecordEqBlock);
     m_eq->SetBypassShown(false);
 }
@@ -351,9 +270,8 @@ void CDialogRec::OnCompressorSwitch(bool checked) {
 }
 
 void CDialogRec::OnCompressor(int which, int pos) {
-    m_compValues[which]->setText(CompressorText(which, pos));
     const CompressorValues v =
-        CompressorForSend(m_context.Store(), kRecordChannel, kCompressorOrder[which], pos);
+        CCompressorGroup::ValuesFor(m_context.Store(), kRecordChannel, which, pos);
     m_context.Cmd().SetChannelCompressor(kRecordChannel, v.threshold, v.ratio, v.attackMs,
                                          v.releaseMs);
 }
@@ -361,19 +279,8 @@ void CDialogRec::OnCompressor(int which, int pos) {
 // Wheel turns anywhere over the page move the focused graph or slider by its own steps.
 void CDialogRec::wheelEvent(QWheelEvent* event) {
     QWidget* focus = QApplication::focusWidget();
-    const bool target = focus && isAncestorOf(focus) &&
-                        (qobject_cast<CXBmpSlider*>(focus) || qobject_cast<CEqPanel*>(focus));
-    if (!target || m_forwardingWheel) {
-        CViewPage::wheelEvent(event);
-        return;
-    }
-    m_forwardingWheel = true;
-    const QPointF local = focus->mapFromGlobal(event->globalPosition());
-    QWheelEvent forwarded(local, event->globalPosition(), event->pixelDelta(), event->angleDelta(),
-                          event->buttons(), event->modifiers(), event->phase(), event->inverted());
-    QApplication::sendEvent(focus, &forwarded);
-    m_forwardingWheel = false;
-    event->accept();
+    if (!(qobject_cast<CXBmpSlider*>(focus) || qobject_cast<CEqPanel*>(focus))) focus = nullptr;
+    if (!ForwardWheel(this, focus, event, m_forwardingWheel)) CViewPage::wheelEvent(event);
 }
 
 } // namespace fenno

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/page/page.h"
+#include "ui/channels/compressor_group.h"
 
 #include <array>
 
@@ -29,11 +30,6 @@ class CDialogRec : public CViewPage {
     static constexpr std::array<int, 5> kLevelSliderIds{1041, 1042, 1043, 1044, 1045};
     static constexpr std::array<int, 5> kLevelCaptionIds{1123, 1124, 1125, 1126, 1132};
     static constexpr std::array<int, 5> kLevelValueIds{1127, 1128, 1129, 1130, 1131};
-    static constexpr int kCompressorSwitchId = 1081;
-    // Threshold, ratio, attack, release.
-    static constexpr std::array<int, 4> kCompressorSliderIds{1015, 1016, 1017, 1018};
-    static constexpr std::array<int, 4> kCompressorCaptionIds{1005, 1007, 1006, 1002};
-    static constexpr std::array<int, 4> kCompressorValueIds{1225, 1226, 1227, 1228};
     static constexpr int kRecordBands = 5;
 
     explicit CDialogRec(PageContext& context, QWidget* parent = nullptr);
@@ -49,9 +45,9 @@ class CDialogRec : public CViewPage {
 
     CXBmpSlider* LevelSlider(int i) const { return m_levels[i]; }
     QLabel* LevelValue(int i) const { return m_levelValues[i]; }
-    QCheckBox* CompressorSwitch() const { return m_compSwitch; }
-    CXBmpSlider* CompressorSlider(int i) const { return m_comp[i]; }
-    QLabel* CompressorValue(int i) const { return m_compValues[i]; }
+    QCheckBox* CompressorSwitch() const { return m_compGroup->Switch(); }
+    CXBmpSlider* CompressorSlider(int i) const { return m_compGroup->Slider(i); }
+    QLabel* CompressorValue(int i) const { return m_compGroup->Value(i); }
     CEqEditorGroup* EqGroup() const { return m_eq; }
     COutputPageBar* PageBar() const { return m_bar; }
     QLabel* EqNote() const { return m_eqNote; }
@@ -61,7 +57,6 @@ class CDialogRec : public CViewPage {
 
   private:
     QWidget* BuildLevels();
-    QWidget* BuildCompressor();
     CXBmpSlider* MakeSlider(int id, int min, int max, QWidget* parent);
     void ApplyTexts();
     double Host(int module, int index) const;
@@ -80,15 +75,11 @@ class CDialogRec : public CViewPage {
     COutputPageBar* m_bar = nullptr;
     QLabel* m_title = nullptr;
     QGroupBox* m_levelGroup = nullptr;
-    QGroupBox* m_compGroup = nullptr;
+    CCompressorGroup* m_compGroup = nullptr;
     QGroupBox* m_eqGroupBox = nullptr;
     std::array<CXBmpSlider*, 5> m_levels{};
     std::array<QLabel*, 5> m_levelCaptions{};
     std::array<QLabel*, 5> m_levelValues{};
-    QCheckBox* m_compSwitch = nullptr;
-    std::array<CXBmpSlider*, 4> m_comp{};
-    std::array<QLabel*, 4> m_compCaptions{};
-    std::array<QLabel*, 4> m_compValues{};
     CEqEditorGroup* m_eq = nullptr;
     QLabel* m_eqNote = nullptr;
 };

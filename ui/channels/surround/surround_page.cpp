@@ -11,6 +11,7 @@
 #include "ui/controls/control_id.h"
 #include "ui/controls/image_button.h"
 #include "ui/controls/image_slider.h"
+#include "ui/controls/page_widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,29 +30,20 @@
 namespace fenno {
 namespace {
 
-// Built-in bilingual captions; the language table overrides those it knows.
-struct Caption {
-    const char* zh;
-    const char* en;
-    QString Text(int language) const { return QString::fromUtf8(language == 1 ? en : zh); }
-};
+constexpr BilingualText kTitle{"声场定位", "Location"};
+constexpr BilingualText kVolumeGroup{"环绕音量", "Surround volume"};
+constexpr BilingualText kLocate{"定位", "Locate"};
+constexpr BilingualText kRoomSize{"房间大小", "Room size"};
+constexpr std::array<BilingualText, 2> kRoomAxis{{{"宽(m)", "Width(m)"}, {"长(m)", "Length(m)"}}};
+constexpr BilingualText kUnit{"长度单位:米(m)", "Unit:m"};
+constexpr BilingualText kModify{"立即修改", "Modify"};
+constexpr BilingualText kListener{"听众位置", "Audience source"};
+constexpr BilingualText kSources{"声源的位置", "Sound source"};
+constexpr BilingualText kCenter{"居中", "Center"};
+constexpr BilingualText kReset{"复位", "Reset"};
+constexpr BilingualText kRoom{"房间", "Room"};
+constexpr BilingualText kVolume{"音量", "volume"};
 
-constexpr Caption kTitle{"声场定位", "Location"};
-constexpr Caption kVolumeGroup{"环绕音量", "Surround volume"};
-constexpr Caption kLocate{"定位", "Locate"};
-constexpr Caption kRoomSize{"房间大小", "Room size"};
-constexpr std::array<Caption, 2> kRoomAxis{{{"宽(m)", "Width(m)"}, {"长(m)", "Length(m)"}}};
-constexpr Caption kUnit{"长度单位:米(m)", "Unit:m"};
-constexpr Caption kModify{"立即修改", "Modify"};
-constexpr Caption kListener{"听众位置", "Audience source"};
-constexpr Caption kSources{"声源的位置", "Sound source"};
-constexpr Caption kCenter{"居中", "Center"};
-constexpr Caption kReset{"复位", "Reset"};
-constexpr Caption kRoom{"房间", "Room"};
-constexpr Caption kVolume{"音量", "volume"};
-
-const QColor kBackground(240, 250, 255);
-constexpr int kTrackImage = 324, kThumbImage = 320, kFocusedImage = 369, kDisabledImage = 325;
 constexpr int kCommandImage = 413;
 constexpr SliderRange kSurroundVolumeSlider{0, 500, 1};
 
@@ -77,12 +69,6 @@ RoomPoint PointOf(const SurroundLayout& layout, int row) {
     return {p[0], p[1]};
 }
 
-QGroupBox* MakeGroup(QWidget* parent) {
-    auto* group = new QGroupBox(parent);
-    group->setProperty("captionPassThrough", true);
-    return group;
-}
-
 QLineEdit* MakeField(int id, QWidget* parent) {
     auto* field = new QLineEdit(parent);
     SetControlId(field, id);
@@ -95,10 +81,7 @@ QLineEdit* MakeField(int id, QWidget* parent) {
 
 CSSVCDlg::CSSVCDlg(PageContext& context, QWidget* parent)
     : CViewPage(parent), m_context(context), m_language(context.Language() == 1 ? 1 : 0) {
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, kBackground);
-    setPalette(pal);
+    PaintBackground(this);
 
     m_bar = new COutputPageBar(kSurroundPage, this);
     connect(m_bar, &COutputPageBar::ChannelRequested, this, [this](int ch) {
@@ -174,7 +157,7 @@ CGdipButton* CSSVCDlg::MakeCommandButton(int id, QWidget* parent) {
 }
 
 QWidget* CSSVCDlg::BuildVolumes() {
-    m_volumeGroup = MakeGroup(this);
+    m_volumeGroup = MakeCaptionGroup(this);
     auto* grid = new QGridLayout(m_volumeGroup);
     grid->setContentsMargins(6, 4, 6, 4);
     grid->setVerticalSpacing(2);
@@ -184,10 +167,8 @@ QWidget* CSSVCDlg::BuildVolumes() {
         m_roleLabels[size_t(k)] = new QLabel(m_volumeGroup);
         SetControlId(m_roleLabels[size_t(k)], kFirstRoleLabelId + k);
         m_roleLabels[size_t(k)]->setMinimumWidth(56);
-        auto* s = new CXBmpSlider(kFirstVolumeSliderId + k, m_volumeGroup);
-        s->setImages(kTrackImage, kThumbImage, kFocusedImage, kDisabledImage);
-        s->setMargins(3, 3, 3, 2);
-        s->setBackgroundColour(kBackground);
+        auto* s = MakeImageSlider(kFirstVolumeSliderId + k, kNarrowSliderArt, kPageBackground,
+                                  m_volumeGroup);
         s->setRange(kSurroundVolumeSlider.min, kSurroundVolumeSlider.max);
         s->setMinimumWidth(110);
         m_volumes[size_t(k)] = s;
@@ -211,7 +192,7 @@ QWidget* CSSVCDlg::BuildVolumes() {
 }
 
 QWidget* CSSVCDlg::BuildRoom() {
-    m_roomGroup = MakeGroup(this);
+    m_roomGroup = MakeCaptionGroup(this);
     auto* grid = new QGridLayout(m_roomGroup);
     grid->setContentsMargins(6, 4, 6, 4);
     grid->setVerticalSpacing(2);
@@ -238,7 +219,7 @@ QWidget* CSSVCDlg::BuildRoom() {
 }
 
 QWidget* CSSVCDlg::BuildPositions() {
-    m_positionGroup = MakeGroup(this);
+    m_positionGroup = MakeCaptionGroup(this);
     auto* grid = new QGridLayout(m_positionGroup);
     grid->setContentsMargins(6, 4, 6, 4);
     grid->setVerticalSpacing(1);
@@ -537,19 +518,8 @@ void CSSVCDlg::SendPendingDrag() {
 
 // Wheel turns over the page go to the focused volume slider.
 void CSSVCDlg::wheelEvent(QWheelEvent* event) {
-    QWidget* focus = QApplication::focusWidget();
-    const bool target = focus && isAncestorOf(focus) && qobject_cast<CXBmpSlider*>(focus);
-    if (!target || m_forwardingWheel) {
-        CViewPage::wheelEvent(event);
-        return;
-    }
-    m_forwardingWheel = true;
-    const QPointF local = focus->mapFromGlobal(event->globalPosition());
-    QWheelEvent forwarded(local, event->globalPosition(), event->pixelDelta(), event->angleDelta(),
-                          event->buttons(), event->modifiers(), event->phase(), event->inverted());
-    QApplication::sendEvent(focus, &forwarded);
-    m_forwardingWheel = false;
-    event->accept();
+    auto* focus = qobject_cast<CXBmpSlider*>(QApplication::focusWidget());
+    if (!ForwardWheel(this, focus, event, m_forwardingWheel)) CViewPage::wheelEvent(event);
 }
 
 } // namespace fenno

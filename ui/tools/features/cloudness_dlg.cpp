@@ -8,6 +8,7 @@
 #include "protocol/value_convert.h"
 #include "ui/controls/control_id.h"
 #include "ui/controls/image_slider.h"
+#include "ui/controls/page_widgets.h"
 #include "ui/eq/exciter_eq_panel.h"
 #include "ui/tools/features/exciter_panel.h"
 #include "ui/tools/features/music_level_values.h"
@@ -26,13 +27,7 @@
 namespace fenno {
 namespace {
 
-struct Words {
-    const char* zh;
-    const char* en;
-    QString Text(int language) const { return QString::fromUtf8(language == 1 ? en : zh); }
-};
-
-constexpr std::array<Words, CloudnessDlg::kExciterRows> kExciterCaptions{{
+constexpr std::array<BilingualText, CloudnessDlg::kExciterRows> kExciterCaptions{{
     {"低频", "LowF"},
     {"增益", "Gain"},
     {"中频", "MidF"},
@@ -44,7 +39,7 @@ constexpr std::array<Words, CloudnessDlg::kExciterRows> kExciterCaptions{{
     {"谐波混合比", "Mix"},
     {"谐波总音量", "Level"},
 }};
-constexpr std::array<Words, CloudnessDlg::kFeatureRows> kFeatureCaptions{{
+constexpr std::array<BilingualText, CloudnessDlg::kFeatureRows> kFeatureCaptions{{
     {"音乐低频频率", "LPF Frequency"},
     {"音乐低频延时", "LPF Delay"},
     {"音乐低频增益", "LPF Gain"},
@@ -54,23 +49,22 @@ constexpr std::array<Words, CloudnessDlg::kFeatureRows> kFeatureCaptions{{
     {"启动时间", "Attack time"},
     {"释放时间", "Release time"},
 }};
-constexpr std::array<Words, CloudnessDlg::kGroupCount> kGroupTitles{{
+constexpr std::array<BilingualText, CloudnessDlg::kGroupCount> kGroupTitles{{
     {"音乐超级低音", "Music Max Bass"},
     {"自动超低", "Auto SUB vol decay"},
     {"音乐输入电平自动控制", "Auto Music Input Level"},
     {"话筒激励", "Mic Exciter"},
 }};
-constexpr Words kTitle{"特色功能", "Features"};
-constexpr Words kEqOn{"均衡启用", "EQ ON"};
-constexpr Words kExciterOn{"激励启用", "Exciter ON "};
-constexpr Words kSwitchOn{"启用", "ON"};
-constexpr Words kExplanation{"当检测到话筒信号时，超低音量自动调节成所设置的超低比例，1秒之后，"
-                             "超低音量逐渐恢复成正常比例",
-                             "When detected mic level,the SUB vol is auto decay."};
-constexpr Words kExciterEqName{"激励均衡曲线", "Exciter EQ graph"};
+constexpr BilingualText kTitle{"特色功能", "Features"};
+constexpr BilingualText kEqOn{"均衡启用", "EQ ON"};
+constexpr BilingualText kExciterOn{"激励启用", "Exciter ON "};
+constexpr BilingualText kSwitchOn{"启用", "ON"};
+constexpr BilingualText kExplanation{
+    "当检测到话筒信号时，超低音量自动调节成所设置的超低比例，1秒之后，"
+    "超低音量逐渐恢复成正常比例",
+    "When detected mic level,the SUB vol is auto decay."};
+constexpr BilingualText kExciterEqName{"激励均衡曲线", "Exciter EQ graph"};
 
-const QColor kBackground(240, 250, 255);
-constexpr int kTrackImage = 324, kThumbImage = 320, kFocusedImage = 369, kDisabledImage = 325;
 constexpr int kExciterModule = 14;
 constexpr int kMaxBassBlock = 6;
 constexpr int kMaxBassBand = 10;
@@ -140,10 +134,7 @@ int SwitchState(double host) {
 CloudnessDlg::CloudnessDlg(PageContext& context, QWidget* parent)
     : QDialog(parent), m_context(context), m_language(context.Language() == 1 ? 1 : 0) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, kBackground);
-    setPalette(pal);
+    PaintBackground(this);
 
     m_groups[kMaxBassGroup] = BuildMaxBass();
     m_groups[kAutoSubGroup] = BuildAutoSub();
@@ -182,11 +173,8 @@ CXBmpSlider* CloudnessDlg::AddRow(QGroupBox* box, QGridLayout* grid, int row, in
                                   int captionId, int valueId, QLabel*& caption, QLabel*& value) {
     caption = new QLabel(box);
     SetControlId(caption, captionId);
-    auto* slider = new CXBmpSlider(sliderId, box);
-    slider->setImages(kTrackImage, kThumbImage, kFocusedImage, kDisabledImage);
-    slider->setMargins(7, 7, 3, 2);
     // The group box shades its inside: let it show under the track.
-    slider->setBackgroundColour(Qt::transparent);
+    auto* slider = MakeImageSlider(sliderId, kStandardSliderArt, Qt::transparent, box);
     slider->setMinimumWidth(120);
     value = new QLabel(box);
     SetControlId(value, valueId);
@@ -199,13 +187,6 @@ CXBmpSlider* CloudnessDlg::AddRow(QGroupBox* box, QGridLayout* grid, int row, in
     return slider;
 }
 
-// Groups are looked through by the caption walker, so their controls take the table's captions.
-static QGroupBox* NewGroup(QWidget* parent) {
-    auto* box = new QGroupBox(parent);
-    box->setProperty("captionPassThrough", true);
-    return box;
-}
-
 static QGridLayout* NewGrid(QGroupBox* box) {
     auto* grid = new QGridLayout(box);
     grid->setContentsMargins(8, 6, 8, 6);
@@ -215,7 +196,7 @@ static QGridLayout* NewGrid(QGroupBox* box) {
 }
 
 QGroupBox* CloudnessDlg::BuildMaxBass() {
-    QGroupBox* box = NewGroup(this);
+    QGroupBox* box = MakeCaptionGroup(this);
     QGridLayout* grid = NewGrid(box);
     for (int row : {kBassFreq, kBassDelay, kBassGain}) {
         m_sliders[size_t(row)] =
@@ -227,7 +208,7 @@ QGroupBox* CloudnessDlg::BuildMaxBass() {
 }
 
 QGroupBox* CloudnessDlg::BuildAutoSub() {
-    QGroupBox* box = NewGroup(this);
+    QGroupBox* box = MakeCaptionGroup(this);
     QGridLayout* grid = NewGrid(box);
     m_subOn = new QCheckBox(box);
     SetControlId(m_subOn, kSubOnId);
@@ -246,7 +227,7 @@ QGroupBox* CloudnessDlg::BuildAutoSub() {
 }
 
 QGroupBox* CloudnessDlg::BuildAutoLevel() {
-    QGroupBox* box = NewGroup(this);
+    QGroupBox* box = MakeCaptionGroup(this);
     QGridLayout* grid = NewGrid(box);
     m_autoLevel = new QCheckBox(box);
     SetControlId(m_autoLevel, kAutoLevelId);
@@ -267,7 +248,7 @@ QGroupBox* CloudnessDlg::BuildAutoLevel() {
 }
 
 QGroupBox* CloudnessDlg::BuildExciter() {
-    QGroupBox* box = NewGroup(this);
+    QGroupBox* box = MakeCaptionGroup(this);
     auto* rows = new QGridLayout;
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setVerticalSpacing(2);
@@ -544,15 +525,8 @@ void CloudnessDlg::OnAutoLevel(bool on) {
 
 bool CloudnessDlg::ForwardWheel(QWheelEvent* event, QWidget* receiver) {
     auto* focus = qobject_cast<CXBmpSlider*>(QApplication::focusWidget());
-    if (!focus || !isAncestorOf(focus) || focus == receiver || m_forwardingWheel) return false;
-    m_forwardingWheel = true;
-    const QPointF local = focus->mapFromGlobal(event->globalPosition());
-    QWheelEvent forwarded(local, event->globalPosition(), event->pixelDelta(), event->angleDelta(),
-                          event->buttons(), event->modifiers(), event->phase(), event->inverted());
-    QApplication::sendEvent(focus, &forwarded);
-    m_forwardingWheel = false;
-    event->accept();
-    return true;
+    if (focus == receiver) return false;
+    return fenno::ForwardWheel(this, focus, event, m_forwardingWheel);
 }
 
 void CloudnessDlg::wheelEvent(QWheelEvent* event) {

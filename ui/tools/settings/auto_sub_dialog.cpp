@@ -7,6 +7,7 @@
 #include "protocol/value_convert.h"
 #include "ui/controls/control_id.h"
 #include "ui/controls/image_slider.h"
+#include "ui/controls/page_widgets.h"
 #include "ui/tools/settings/wheel_forward.h"
 
 #include <QCheckBox>
@@ -17,30 +18,18 @@
 namespace fenno {
 namespace {
 
-const QColor kBackground(240, 250, 255);
-constexpr int kTrackImage = 324, kThumbImage = 320, kFocusedImage = 369, kDisabledImage = 325;
 constexpr int kLevelMin = 0, kLevelMax = 100;
-
-QString Pick(int language, const char* zh, const char* en) {
-    return QString::fromUtf8(language == 1 ? en : zh);
-}
 
 } // namespace
 
 CAutoSubDlg::CAutoSubDlg(PageContext& context, QWidget* parent) : QDialog(parent), m_ctx(context) {
     setModal(false);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, kBackground);
-    setPalette(pal);
+    PaintBackground(this);
 
     m_enable = new QCheckBox(this);
     SetControlId(m_enable, 1045);
     m_label = new QLabel(this);
-    m_slider = new CXBmpSlider(1000, this);
-    m_slider->setImages(kTrackImage, kThumbImage, kFocusedImage, kDisabledImage);
-    m_slider->setMargins(7, 7, 3, 2);
-    m_slider->setBackgroundColour(kBackground);
+    m_slider = MakeImageSlider(1000, kStandardSliderArt, kPageBackground, this);
     m_slider->setRange(kLevelMin, kLevelMax);
     m_slider->setMinimumWidth(220);
     m_text = new QLabel(this);
@@ -107,15 +96,16 @@ void CAutoSubDlg::wheelEvent(QWheelEvent* event) {
 }
 
 void CAutoSubDlg::ApplyLanguage(int language) {
-    setWindowTitle(Pick(language, "自动超低音量衰减", "Auto SUB vol decay"));
-    m_enable->setText(Pick(language, "启用", "ON"));
-    m_label->setText(Pick(language, "超低比例", "SUB Vol"));
+    setWindowTitle(PickText(language, "自动超低音量衰减", "Auto SUB vol decay"));
+    m_enable->setText(PickText(language, "启用", "ON"));
+    m_label->setText(PickText(language, "超低比例", "SUB Vol"));
     m_slider->setAccessibleName(m_label->text());
-    m_text->setAccessibleName(m_label->text() + Pick(language, " 值", " value"));
-    m_explanation->setText(Pick(language,
-                                "当检测到话筒信号时，超低音量自动调节成所设置的超低比例，1秒之后，"
-                                "超低音量逐渐恢复成正常比例",
-                                "When detected mic level,the SUB vol is auto decay."));
+    m_text->setAccessibleName(m_label->text() + PickText(language, " 值", " value"));
+    m_explanation->setText(
+        PickText(language,
+                 "当检测到话筒信号时，超低音量自动调节成所设置的超低比例，1秒之后，"
+                 "超低音量逐渐恢复成正常比例",
+                 "When detected mic level,the SUB vol is auto decay."));
     m_ctx.ApplyCaptions(this, kTemplateId);
 }
 

@@ -9,6 +9,7 @@
 #include "protocol/value_convert.h"
 #include "ui/controls/control_id.h"
 #include "ui/controls/image_slider.h"
+#include "ui/controls/page_widgets.h"
 #include "ui/tools/settings/wheel_forward.h"
 
 #include <QButtonGroup>
@@ -22,16 +23,10 @@
 namespace fenno {
 namespace {
 
-const QColor kBackground(240, 250, 255);
-constexpr int kTrackImage = 324, kThumbImage = 320, kFocusedImage = 369, kDisabledImage = 325;
 constexpr int kLevelMin = 0, kLevelMax = 100;
 constexpr int kSliderWidth = 240;
 // Room below the last row, as the board-code layout asks.
 constexpr int kBottomRoom = 60;
-
-QString Pick(int language, const char* zh, const char* en) {
-    return QString::fromUtf8(language == 1 ? en : zh);
-}
 
 QString PercentText(int value) {
     return QString::fromStdString(FormatPercent(value));
@@ -43,10 +38,7 @@ CMusicInputDialogBase::CMusicInputDialogBase(PageContext& context, int captionTe
                                              QWidget* parent)
     : QDialog(parent), m_ctx(context), m_captionTemplate(captionTemplate) {
     setModal(false);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, kBackground);
-    setPalette(pal);
+    PaintBackground(this);
 
     // The rows live in one frame; the caption walker looks through it to the row controls.
     m_rowArea = new QWidget(this);
@@ -63,10 +55,7 @@ CMusicInputDialogBase::CMusicInputDialogBase(PageContext& context, int captionTe
         r.button = new QRadioButton(QString::fromUtf8(ids.caption), m_rowArea);
         SetControlId(r.button, ids.button);
         m_group->addButton(r.button, code);
-        r.slider = new CXBmpSlider(ids.slider, m_rowArea);
-        r.slider->setImages(kTrackImage, kThumbImage, kFocusedImage, kDisabledImage);
-        r.slider->setMargins(3, 3, 3, 2);
-        r.slider->setBackgroundColour(kBackground);
+        r.slider = MakeImageSlider(ids.slider, kNarrowSliderArt, kPageBackground, m_rowArea);
         r.slider->setRange(kLevelMin, kLevelMax);
         r.slider->setMinimumWidth(kSliderWidth);
         r.text = new QLabel(PercentText(0), m_rowArea);
@@ -154,8 +143,8 @@ void CMusicInputDialogBase::ShowRow(int code, bool shown) {
 void CMusicInputDialogBase::NameRow(int code) {
     const Row& r = m_rows[size_t(code)];
     const QString caption = r.button->text();
-    r.slider->setAccessibleName(caption + Pick(m_language, " 音量", " level"));
-    r.text->setAccessibleName(caption + Pick(m_language, " 音量值", " level value"));
+    r.slider->setAccessibleName(caption + PickText(m_language, " 音量", " level"));
+    r.text->setAccessibleName(caption + PickText(m_language, " 音量值", " level value"));
 }
 
 void CMusicInputDialogBase::RefreshFromStore() {
@@ -191,8 +180,8 @@ void CMusicInputDialogBase::ShowSource() {
 void CMusicInputDialogBase::ApplyLanguage(int language) {
     m_language = language;
     setWindowTitle(m_captionTemplate == CDialogMusicInputSet::kTemplateId
-                       ? Pick(language, "音源设置", "Input Source")
-                       : Pick(language, "音源设置", "Music source setting"));
+                       ? PickText(language, "音源设置", "Input Source")
+                       : PickText(language, "音源设置", "Music source setting"));
     m_ctx.ApplyCaptions(this, m_captionTemplate);
     for (const InputRow& row : m_layout.rows)
         NameRow(row.code);

@@ -8,6 +8,7 @@
 #include "protocol/value_convert.h"
 #include "ui/controls/control_id.h"
 #include "ui/controls/image_slider.h"
+#include "ui/controls/page_widgets.h"
 #include "ui/tools/settings/wheel_forward.h"
 
 #include <QButtonGroup>
@@ -26,8 +27,6 @@
 namespace fenno {
 namespace {
 
-const QColor kBackground(240, 250, 255);
-constexpr int kTrackImage = 324, kThumbImage = 320, kFocusedImage = 369, kDisabledImage = 325;
 constexpr int kVolumeMin = 1, kVolumeMax = 99;
 constexpr int kInfoMs = 1100;
 
@@ -52,22 +51,8 @@ constexpr int kRouteIds[] = {1192, 1195, 1199};
 constexpr int kFactoryIds[] = {32823, 32824, 32825, 32826};
 constexpr int kHdmiGroupId = 1186, kHdmiBoxId = 1049;
 
-QString Pick(int language, const char* zh, const char* en) {
-    return QString::fromUtf8(language == 1 ? en : zh);
-}
-
-QGroupBox* Group(QWidget* parent) {
-    auto* g = new QGroupBox(parent);
-    // The caption walker looks through the group to the controls it holds.
-    g->setProperty("captionPassThrough", true);
-    return g;
-}
-
 CXBmpSlider* VolumeSlider(int id, QWidget* parent) {
-    auto* s = new CXBmpSlider(id, parent);
-    s->setImages(kTrackImage, kThumbImage, kFocusedImage, kDisabledImage);
-    s->setMargins(7, 7, 3, 2);
-    s->setBackgroundColour(kBackground);
+    auto* s = MakeImageSlider(id, kStandardSliderArt, kPageBackground, parent);
     s->setRange(kVolumeMin, kVolumeMax);
     s->setMinimumWidth(200);
     return s;
@@ -103,12 +88,9 @@ MachineSettingsRecord ActiveCopy(const PageContext& ctx) {
 
 CSetDlg::CSetDlg(PageContext& context, QWidget* parent) : QDialog(parent), m_ctx(context) {
     setModal(false);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, kBackground);
-    setPalette(pal);
+    PaintBackground(this);
 
-    m_volumeGroup = Group(this);
+    m_volumeGroup = MakeCaptionGroup(this);
     auto* volumes = new QGridLayout(m_volumeGroup);
     for (int side : {kMic, kMusic}) {
         const size_t i = size_t(side);
@@ -138,7 +120,7 @@ CSetDlg::CSetDlg(PageContext& context, QWidget* parent) : QDialog(parent), m_ctx
     }
     volumes->setColumnStretch(1, 1);
 
-    m_saveGroup = Group(this);
+    m_saveGroup = MakeCaptionGroup(this);
     m_saveLabel = new QLabel(m_saveGroup);
     SetControlId(m_saveLabel, 1239);
     auto* saveLayout = new QHBoxLayout(m_saveGroup);
@@ -157,14 +139,14 @@ CSetDlg::CSetDlg(PageContext& context, QWidget* parent) : QDialog(parent), m_ctx
             m_work[b] = uint8_t(mode);
     });
 
-    m_lockGroup = Group(this);
+    m_lockGroup = MakeCaptionGroup(this);
     m_panelLock = new QCheckBox(m_lockGroup);
     SetControlId(m_panelLock, 1046);
     (new QHBoxLayout(m_lockGroup))->addWidget(m_panelLock);
     connect(m_panelLock, &QCheckBox::toggled, this,
             [this](bool on) { m_work[kPanelLockByte] = on ? 1 : 0; });
 
-    m_powerGroup = Group(this);
+    m_powerGroup = MakeCaptionGroup(this);
     m_powerLabel = new QLabel(m_powerGroup);
     m_powerOn = new QComboBox(m_powerGroup);
     SetControlId(m_powerOn, 1134);
@@ -178,7 +160,7 @@ CSetDlg::CSetDlg(PageContext& context, QWidget* parent) : QDialog(parent), m_ctx
         if (index >= 0) m_work[kPowerOnByte] = uint8_t(index);
     });
 
-    m_routeGroup = Group(this);
+    m_routeGroup = MakeCaptionGroup(this);
     auto* routeLayout = new QVBoxLayout(m_routeGroup);
     m_routeButtons = new QButtonGroup(this);
     for (int r = 0; r < kRouteCount; ++r) {
@@ -191,7 +173,7 @@ CSetDlg::CSetDlg(PageContext& context, QWidget* parent) : QDialog(parent), m_ctx
         if (on) OnRoute(route);
     });
 
-    m_hdmiGroup = Group(this);
+    m_hdmiGroup = MakeCaptionGroup(this);
     SetControlId(m_hdmiGroup, kHdmiGroupId);
     m_hdmiMute = new QCheckBox(m_hdmiGroup);
     SetControlId(m_hdmiMute, kHdmiBoxId);
@@ -201,7 +183,7 @@ CSetDlg::CSetDlg(PageContext& context, QWidget* parent) : QDialog(parent), m_ctx
         b = on ? uint8_t(b | 0x01) : uint8_t(b & 0xF0);
     });
 
-    m_factoryGroup = Group(this);
+    m_factoryGroup = MakeCaptionGroup(this);
     auto* factoryLayout = new QHBoxLayout(m_factoryGroup);
     for (int mode = 0; mode < kDeviceModeCount; ++mode) {
         auto* b = new QPushButton(QStringLiteral("M%1").arg(mode + 1), m_factoryGroup);
@@ -255,7 +237,7 @@ CSetDlg::CSetDlg(PageContext& context, QWidget* parent) : QDialog(parent), m_ctx
 }
 
 QString CSetDlg::InvalidText() const {
-    return Pick(m_language, "无效", "Invalid");
+    return PickText(m_language, "无效", "Invalid");
 }
 
 void CSetDlg::RefreshFromStore() {
@@ -378,9 +360,9 @@ void CSetDlg::OnApply() {
         if (!(volume <= max)) m_ctx.Cmd().SetParam(a.module, a.index, max);
     }
     if (m_ctx.IsConnected())
-        m_ctx.ShowInfo(Pick(m_language, "机器设置已生效!", "Setting valid"), kInfoMs);
+        m_ctx.ShowInfo(PickText(m_language, "机器设置已生效!", "Setting valid"), kInfoMs);
     else
-        m_ctx.ShowInfo(Pick(m_language, "请先连接设备!", "Please connect device!"), kInfoMs);
+        m_ctx.ShowInfo(PickText(m_language, "请先连接设备!", "Please connect device!"), kInfoMs);
     emit machineSettingsApplied();
 }
 
@@ -403,42 +385,42 @@ void CSetDlg::wheelEvent(QWheelEvent* event) {
 
 void CSetDlg::ApplyLanguage(int language) {
     m_language = language;
-    setWindowTitle(Pick(language, "机器设置", "Machine Set"));
-    m_volumeGroup->setTitle(Pick(language, "开机音量", "Start vol"));
+    setWindowTitle(PickText(language, "机器设置", "Machine Set"));
+    m_volumeGroup->setTitle(PickText(language, "开机音量", "Start vol"));
     const char* startZh[] = {"话筒开机音量", "音乐开机音量"};
     const char* startEn[] = {"Mic start vol", "Music start vol"};
     const char* maxZh[] = {"话筒最大音量", "音乐最大音量"};
     const char* maxEn[] = {"Mic max vol", "Music max vol"};
     for (size_t i : {size_t(0), size_t(1)}) {
-        m_startLabel[i]->setText(Pick(language, startZh[i], startEn[i]));
-        m_maxLabel[i]->setText(Pick(language, maxZh[i], maxEn[i]));
-        m_enable[i]->setText(Pick(language, "启用", "Enable"));
+        m_startLabel[i]->setText(PickText(language, startZh[i], startEn[i]));
+        m_maxLabel[i]->setText(PickText(language, maxZh[i], maxEn[i]));
+        m_enable[i]->setText(PickText(language, "启用", "Enable"));
         m_start[i]->setAccessibleName(m_startLabel[i]->text());
         m_max[i]->setAccessibleName(m_maxLabel[i]->text());
         m_enable[i]->setAccessibleName(m_startLabel[i]->text() + QLatin1Char(' ') +
-                                       Pick(language, "启用", "Enable"));
+                                       PickText(language, "启用", "Enable"));
     }
-    m_saveGroup->setTitle(Pick(language, "音量保存模式", "Vol save mode"));
-    m_saveLabel->setText(Pick(language, "主音量和输入源：", "Master vol and Music Input："));
-    m_saveMode[0]->setText(Pick(language, "随开关机保存", "By power"));
-    m_saveMode[1]->setText(Pick(language, "随模式保存", "By mode"));
-    m_lockGroup->setTitle(Pick(language, "锁定", "Lock"));
-    m_panelLock->setText(Pick(language, "锁定面板", "Lock panel"));
-    m_powerGroup->setTitle(Pick(language, "开机指定模式", "Power on mode"));
-    m_powerLabel->setText(Pick(language, "机器开机指定模式", "Power on mode"));
+    m_saveGroup->setTitle(PickText(language, "音量保存模式", "Vol save mode"));
+    m_saveLabel->setText(PickText(language, "主音量和输入源：", "Master vol and Music Input："));
+    m_saveMode[0]->setText(PickText(language, "随开关机保存", "By power"));
+    m_saveMode[1]->setText(PickText(language, "随模式保存", "By mode"));
+    m_lockGroup->setTitle(PickText(language, "锁定", "Lock"));
+    m_panelLock->setText(PickText(language, "锁定面板", "Lock panel"));
+    m_powerGroup->setTitle(PickText(language, "开机指定模式", "Power on mode"));
+    m_powerLabel->setText(PickText(language, "机器开机指定模式", "Power on mode"));
     m_powerOn->setAccessibleName(m_powerLabel->text());
-    m_routeGroup->setTitle(Pick(language, "DTS/AC3 环绕输出路由", "DTS/AC3 Route Options"));
-    m_route[0]->setText(Pick(language, "输出至SL/SR", "Route to SL/SR"));
-    m_route[1]->setText(Pick(language, "输出至SBL/SBR", "Route to SBL/SBR"));
-    m_route[2]->setText(Pick(language, "输出至SL/SR和SBL/SBR", "Route to SL/SR和SBL/SBR"));
-    m_hdmiGroup->setTitle(Pick(language, "HDMI静音", "HDMI Mute"));
-    m_hdmiMute->setText(Pick(language, "HDMI输出口静音", "HDMI Mute Options"));
-    m_factoryGroup->setTitle(Pick(language, "出厂机器模式", "Default mode"));
+    m_routeGroup->setTitle(PickText(language, "DTS/AC3 环绕输出路由", "DTS/AC3 Route Options"));
+    m_route[0]->setText(PickText(language, "输出至SL/SR", "Route to SL/SR"));
+    m_route[1]->setText(PickText(language, "输出至SBL/SBR", "Route to SBL/SBR"));
+    m_route[2]->setText(PickText(language, "输出至SL/SR和SBL/SBR", "Route to SL/SR和SBL/SBR"));
+    m_hdmiGroup->setTitle(PickText(language, "HDMI静音", "HDMI Mute"));
+    m_hdmiMute->setText(PickText(language, "HDMI输出口静音", "HDMI Mute Options"));
+    m_factoryGroup->setTitle(PickText(language, "出厂机器模式", "Default mode"));
     for (int mode = 0; mode < kDeviceModeCount; ++mode)
         m_factory[size_t(mode)]->setAccessibleName(
-            Pick(language, "恢复出厂模式 M%1", "Factory mode M%1").arg(mode + 1));
-    m_apply->setText(Pick(language, "应用", "Apply"));
-    m_cancel->setText(Pick(language, "取消", "Cancel"));
+            PickText(language, "恢复出厂模式 M%1", "Factory mode M%1").arg(mode + 1));
+    m_apply->setText(PickText(language, "应用", "Apply"));
+    m_cancel->setText(PickText(language, "取消", "Cancel"));
     m_ctx.ApplyCaptions(this, kTemplateId);
     // Texts that depend on the language and on the values.
     for (int side : {kMic, kMusic})
