@@ -4,18 +4,22 @@
 #pragma once
 
 #include "protocol/bytes.h"
+#include "protocol/eq_record.h"
 #include "protocol/param_address.h"
 #include "protocol/param_store.h"
 #include "protocol/param_table.h"
 #include "protocol/value_convert.h"
 #include "protocol/value_kind.h"
 #include "sim/sim_device.h"
+#include "tests/support/page_rig.h"
 #include "ui/controls/control_id.h"
 #include "ui/controls/image_slider.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QSize>
 #include <QTest>
 #include <QWidget>
 #include <bit>
@@ -89,6 +93,32 @@ inline double SimHost(const SimDevice& sim, ParamAddress a) {
     const ParamEntry* row = FindParam(a);
     const auto mem = sim.Memory();
     return DeviceToHost(row->kind, LoadBe32(&mem[size_t(row->ValueOffset())]));
+}
+
+// One band's EQ record in the simulator's memory, once every queued write was answered.
+inline EqRecord DrainedEqBand(PageRig& rig, int block, int band) {
+    EXPECT_TRUE(rig.Drain());
+    const auto memory = rig.sim.Memory();
+    return DecodeEqRecord(memory.data() + EqRecordOffset(block, band));
+}
+
+// Payloads that start with `prefix`, oldest first, once every queued write was answered.
+inline std::vector<std::string> DrainedPayloads(PageRig& rig, const std::string& prefix) {
+    EXPECT_TRUE(rig.Drain());
+    return rig.PayloadsStarting(prefix);
+}
+inline std::vector<std::string> DrainedPayloads(PageRig& rig, ParamAddress a) {
+    return DrainedPayloads(rig, Prefix(a));
+}
+
+// Shows a page at the smallest area the view gives it, lets it settle and forgets what it
+// sent on the way.
+inline void ShowSettled(QWidget& page, PageRig& rig, QSize size = {1024, 520}) {
+    page.resize(size);
+    page.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(rig.Drain());
+    rig.ClearJournal();
 }
 
 // Plants a host value straight in the store, past every check a command would make.

@@ -38,6 +38,8 @@ namespace fenno {
 namespace {
 
 using test::DragToPixelOf;
+using test::DrainedEqBand;
+using test::DrainedPayloads;
 using test::ExpectReachableControlsNamed;
 using test::ExpectSlidersInRange;
 using test::FloatWord;
@@ -46,6 +48,7 @@ using test::PageRig;
 using test::ParamPayload;
 using test::Prefix;
 using test::SetStoreHost;
+using test::ShowSettled;
 using test::ToggleAction;
 using test::WordFloat;
 
@@ -76,25 +79,14 @@ class OutputPageTest : public ::testing::Test {
         rig.context.SetOutputChannel(channel);
         rig.context.SetLanguage(language);
         page = std::make_unique<CDialogOutput>(rig.context);
-        page->resize(1024, 520);
-        page->show();
-        QApplication::processEvents();
-        EXPECT_TRUE(rig.Drain());
-        rig.ClearJournal();
+        ShowSettled(*page, rig);
         return *page;
     }
 
     // Payloads that reached the simulator for one address, oldest first.
-    std::vector<std::string> Sent(ParamAddress a) {
-        EXPECT_TRUE(rig.Drain());
-        return rig.PayloadsStarting(Prefix(a));
-    }
+    std::vector<std::string> Sent(ParamAddress a) { return DrainedPayloads(rig, a); }
 
-    EqRecord DeviceBand(int block, int band) {
-        EXPECT_TRUE(rig.Drain());
-        const auto memory = rig.sim.Memory();
-        return DecodeEqRecord(memory.data() + EqRecordOffset(block, band));
-    }
+    EqRecord DeviceBand(int block, int band) { return DrainedEqBand(rig, block, band); }
 
     PageRig rig;
     std::unique_ptr<CDialogOutput> page;

@@ -33,11 +33,13 @@ namespace fenno {
 namespace {
 
 using test::DragThumb;
+using test::DrainedPayloads;
 using test::ExpectReachableControlsNamed;
 using test::FinishWithArrows;
 using test::PageRig;
 using test::PayloadWord;
 using test::Prefix;
+using test::ShowSettled;
 using test::ToggleAction;
 using test::WordFloat;
 
@@ -77,18 +79,11 @@ class CompPageTest : public ::testing::Test {
         rig.context.SetOutputChannel(channel);
         rig.context.SetLanguage(language);
         page = std::make_unique<CCompDlg>(rig.context);
-        page->resize(1024, 520);
-        page->show();
-        QApplication::processEvents();
-        EXPECT_TRUE(rig.Drain());
-        rig.ClearJournal();
+        ShowSettled(*page, rig);
         return *page;
     }
 
-    std::vector<std::string> Sent(ParamAddress a) {
-        EXPECT_TRUE(rig.Drain());
-        return rig.PayloadsStarting(Prefix(a));
-    }
+    std::vector<std::string> Sent(ParamAddress a) { return DrainedPayloads(rig, a); }
 
     PageRig rig;
     std::unique_ptr<CCompDlg> page;

@@ -35,12 +35,15 @@
 namespace fenno {
 namespace {
 
+using test::DrainedEqBand;
+using test::DrainedPayloads;
 using test::ExpectReachableControlsNamed;
 using test::Hex;
 using test::PageRig;
 using test::ParamPayload;
 using test::Prefix;
 using test::SetStoreHost;
+using test::ShowSettled;
 using test::ToggleAction;
 
 // The delay mode pair: 1.0, then 1.0 for the high-frequency mode and 0.0 for channel delay.
@@ -108,24 +111,13 @@ class DelayPageTest : public ::testing::Test {
         rig.context.SetLinks(links);
         rig.context.SetLanguage(language);
         page = std::make_unique<CDelayDlg>(rig.context);
-        page->resize(1024, 520);
-        page->show();
-        QApplication::processEvents();
-        EXPECT_TRUE(rig.Drain());
-        rig.ClearJournal();
+        ShowSettled(*page, rig);
         return *page;
     }
 
-    std::vector<std::string> Sent(ParamAddress a) {
-        EXPECT_TRUE(rig.Drain());
-        return rig.PayloadsStarting(Prefix(a));
-    }
+    std::vector<std::string> Sent(ParamAddress a) { return DrainedPayloads(rig, a); }
 
-    EqRecord DeviceBand(int block, int band) {
-        EXPECT_TRUE(rig.Drain());
-        const auto memory = rig.sim.Memory();
-        return DecodeEqRecord(memory.data() + EqRecordOffset(block, band));
-    }
+    EqRecord DeviceBand(int block, int band) { return DrainedEqBand(rig, block, band); }
 
     PageRig rig;
     std::unique_ptr<CDelayDlg> page;

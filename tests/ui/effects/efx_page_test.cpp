@@ -29,12 +29,14 @@
 namespace fenno {
 namespace {
 
+using test::DrainedEqBand;
 using test::ExpectReachableControlsNamed;
 using test::ExpectSlidersInRange;
 using test::Hex;
 using test::PageRig;
 using test::ParamPayload;
 using test::SetStoreHost;
+using test::ShowSettled;
 using test::WordPayload;
 
 class EfxPageTest : public ::testing::Test {
@@ -51,11 +53,7 @@ class EfxPageTest : public ::testing::Test {
     CDialogEfx& Open(int unit, int language = 0) {
         rig.context.SetLanguage(language);
         page = std::make_unique<CDialogEfx>(rig.context, nullptr, unit);
-        page->resize(1024, 520);
-        page->show();
-        QApplication::processEvents();
-        EXPECT_TRUE(rig.Drain());
-        rig.ClearJournal();
+        ShowSettled(*page, rig);
         return *page;
     }
 
@@ -68,11 +66,7 @@ class EfxPageTest : public ::testing::Test {
         return out;
     }
 
-    EqRecord DeviceBand(int block, int band) {
-        EXPECT_TRUE(rig.Drain());
-        const auto memory = rig.sim.Memory();
-        return DecodeEqRecord(memory.data() + EqRecordOffset(block, band));
-    }
+    EqRecord DeviceBand(int block, int band) { return DrainedEqBand(rig, block, band); }
 
     PageRig rig;
     std::unique_ptr<CDialogEfx> page;

@@ -31,12 +31,15 @@
 namespace fenno {
 namespace {
 
+using test::DrainedEqBand;
+using test::DrainedPayloads;
 using test::ExpectSlidersInRange;
 using test::Hex;
 using test::PageRig;
 using test::ParamPayload;
 using test::ReachableControls;
 using test::SetStoreHost;
+using test::ShowSettled;
 using D = CloudnessDlg;
 
 class FeaturesTest : public ::testing::Test {
@@ -55,25 +58,14 @@ class FeaturesTest : public ::testing::Test {
         if (!dlg) dlg = new CloudnessDlg(rig.context);
         dlg->ApplyLanguage(language);
         dlg->RefreshFromStore();
-        dlg->resize(1024, 560);
-        dlg->show();
-        QApplication::processEvents();
-        EXPECT_TRUE(rig.Drain());
-        rig.ClearJournal();
+        ShowSettled(*dlg, rig, {1024, 560});
         return *dlg;
     }
 
     // Parameter writes, oldest first, without the status poll.
-    std::vector<std::string> Sent() {
-        EXPECT_TRUE(rig.Drain());
-        return rig.PayloadsStarting("0900");
-    }
+    std::vector<std::string> Sent() { return DrainedPayloads(rig, "0900"); }
 
-    EqRecord DeviceBand(int block, int band) {
-        EXPECT_TRUE(rig.Drain());
-        const auto memory = rig.sim.Memory();
-        return DecodeEqRecord(memory.data() + EqRecordOffset(block, band));
-    }
+    EqRecord DeviceBand(int block, int band) { return DrainedEqBand(rig, block, band); }
 
     PageRig rig;
     QPointer<CloudnessDlg> dlg;

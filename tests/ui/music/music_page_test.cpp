@@ -35,6 +35,7 @@ namespace fenno {
 namespace {
 
 using test::DragThumb;
+using test::DrainedEqBand;
 using test::ExpectReachableControlsNamed;
 using test::ExpectSlidersInRange;
 using test::FloatWord;
@@ -114,11 +115,7 @@ class MusicPageTest : public ::testing::Test {
         return out;
     }
 
-    EqRecord DeviceBand(int block, int band) {
-        EXPECT_TRUE(rig->Drain());
-        const auto memory = rig->sim.Memory();
-        return DecodeEqRecord(memory.data() + EqRecordOffset(block, band));
-    }
+    EqRecord DeviceBand(int block, int band) { return DrainedEqBand(*rig, block, band); }
 
     void SetStatus(std::initializer_list<std::pair<int, uint8_t>> bytes) {
         DeviceState& st = rig->dev.State();

@@ -37,6 +37,7 @@ namespace {
 
 using test::ClickBox;
 using test::DragThumb;
+using test::DrainedPayloads;
 using test::ExpectReachableControlsNamed;
 using test::ExpectSlidersInRange;
 using test::FinishWithArrows;
@@ -45,6 +46,7 @@ using test::PageRig;
 using test::ParamPayload;
 using test::Prefix;
 using test::SetStoreHost;
+using test::ShowSettled;
 using test::WordFloat;
 
 // A drag to about `pos`, then arrow keys for the last steps the pixel grid cannot reach.
@@ -75,18 +77,11 @@ class RecordPageTest : public ::testing::Test {
     CDialogRec& Open(int language = 0) {
         rig.context.SetLanguage(language);
         page = std::make_unique<CDialogRec>(rig.context);
-        page->resize(1024, 520);
-        page->show();
-        QApplication::processEvents();
-        EXPECT_TRUE(rig.Drain());
-        rig.ClearJournal();
+        ShowSettled(*page, rig);
         return *page;
     }
 
-    std::vector<std::string> Sent(ParamAddress a) {
-        EXPECT_TRUE(rig.Drain());
-        return rig.PayloadsStarting(Prefix(a));
-    }
+    std::vector<std::string> Sent(ParamAddress a) { return DrainedPayloads(rig, a); }
 
     // The simulator's bytes of module 13 rows 0..6: the record levels, compressor and switch.
     std::vector<uint8_t> RecordRows() {

@@ -34,11 +34,13 @@
 namespace fenno {
 namespace {
 
+using test::DrainedPayloads;
 using test::ExpectReachableControlsNamed;
 using test::ExpectSlidersInRange;
 using test::Hex;
 using test::PageRig;
 using test::SetStoreHost;
+using test::ShowSettled;
 
 const std::string kLayoutWrite = Hex({0x85, 0x07, 0x0B, 0x14});
 const std::string kLevelWrite = Hex({0x85, 0x06, 0xEB, 0x20});
@@ -75,17 +77,12 @@ class SurroundPageTest : public ::testing::Test {
     CSSVCDlg& Open(int language = 0) {
         rig.context.SetLanguage(language);
         page = std::make_unique<CSSVCDlg>(rig.context);
-        page->resize(1024, 520);
-        page->show();
-        QApplication::processEvents();
-        EXPECT_TRUE(rig.Drain());
-        rig.ClearJournal();
+        ShowSettled(*page, rig);
         return *page;
     }
 
     std::vector<std::string> Sent(const std::string& prefix) {
-        EXPECT_TRUE(rig.Drain());
-        return rig.PayloadsStarting(prefix);
+        return DrainedPayloads(rig, prefix);
     }
     // The 20 layout bytes in the simulator's memory.
     std::vector<uint8_t> DeviceLayout() {
