@@ -11,6 +11,7 @@
 #include "app/single_instance.h"
 #include "app/sync_dialog.h"
 #include "home/windows/home_theater_dialog.h"
+#include "home/windows/keys/smart_plug_pages.h"
 #include "home/windows/remote_dialog.h"
 #include "link/hotplug_monitor.h"
 #include "link/tcp_link.h"
@@ -314,7 +315,8 @@ void CVelkorv13App::RegisterShellWindows() {
         return new CRemoteDlg(*m_context, *m_device, parent);
     });
     m_tools.Register(kToolHomeTheater, [this](QWidget* parent, int) -> QWidget* {
-        auto* w = new CDialogHomeTheater(*m_context, *m_device, m_keyFiles, parent);
+        // The smart-plug window with its scene editor and plug keys pages.
+        CDialogHomeTheater* w = CreateSmartPlugWindow(*m_context, *m_device, m_keyFiles, parent);
         if (CVelkorv13View* v = View())
             v->SetKeyLearnCancelled([w = QPointer(w)](int node, int key) {
                 if (w) w->Logic().OnKeyLearnCancelled(node, key);
