@@ -97,11 +97,7 @@ CDialogOutput::CDialogOutput(PageContext& context, QWidget* parent)
     connect(m_bar, &COutputPageBar::PageRequested, this,
             [this](int page) { m_context.OpenPage(page); });
 
-    m_title = new QLabel(this);
-    QFont titleFont = m_title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
-    m_title->setFont(titleFont);
+    m_title = MakePageTitle(this);
 
     m_eq = new CEqEditorGroup(m_context.Cmd(), m_context.Store(),
                               EqEditorOptions{.crossoverSelector = true, .listRows = 10}, this);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPalette>
 #include <QWheelEvent>
 
@@ -23,6 +24,15 @@ CXBmpSlider* MakeImageSlider(int id, const SliderArt& art, const QColor& backgro
     s->setMargins(art.left, art.right, art.top, art.bottom);
     s->setBackgroundColour(background);
     return s;
+}
+
+QLabel* MakePageTitle(QWidget* parent, double scale) {
+    auto* title = new QLabel(parent);
+    QFont font = title->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * scale);
+    title->setFont(font);
+    return title;
 }
 
 QGroupBox* MakeCaptionGroup(QWidget* parent) {

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QGroupBox;
+class QLabel;
 class QWheelEvent;
 class QWidget;
 
@@ -48,6 +49,9 @@ inline constexpr SliderArt kNarrowSliderArt{324, 320, 369, 325, 3, 3, 3, 2};
 // An image slider with that art over `background`; range and size are left to the page.
 CXBmpSlider* MakeImageSlider(int id, const SliderArt& art, const QColor& background,
                              QWidget* parent);
+
+// A bold page title, `scale` times the label's usual size.
+QLabel* MakePageTitle(QWidget* parent, double scale = 1.4);
 
 // A group whose controls the caption table reaches as if they were the page's own.
 QGroupBox* MakeCaptionGroup(QWidget* parent);

@@ -92,12 +92,8 @@ CDialogEfx::CDialogEfx(PageContext& context, QWidget* parent, int unit)
       m_language(context.Language() == 1 ? 1 : 0) {
     PaintBackground(this);
 
-    m_title = new QLabel(this);
+    m_title = MakePageTitle(this, 1.5);
     SetControlId(m_title, kTitleId);
-    QFont titleFont = m_title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
-    m_title->setFont(titleFont);
     m_title->setStyleSheet(QStringLiteral("color: rgb(40, 71, 135);"));
 
     m_musicButton = new QPushButton(this);

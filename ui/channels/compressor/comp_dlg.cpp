@@ -8,6 +8,7 @@
 #include "ui/channels/compressor/compress_panel.h"
 #include "ui/channels/delay/delay_page_button.h"
 #include "ui/channels/page_bar.h"
+#include "ui/channels/page_bar_links.h"
 #include "ui/controls/control_id.h"
 #include "ui/controls/image_slider.h"
 #include "ui/controls/page_widgets.h"
@@ -68,12 +69,7 @@ CCompDlg::CCompDlg(PageContext& context, QWidget* parent)
     PaintBackground(this);
 
     m_bar = new COutputPageBar(kCompressorPage, this);
-    connect(m_bar, &COutputPageBar::ChannelRequested, this, [this](int ch) {
-        m_context.SetOutputChannel(ch);
-        m_context.OpenPage(kOutputPage);
-    });
-    connect(m_bar, &COutputPageBar::PageRequested, this,
-            [this](int page) { m_context.OpenPage(page); });
+    OpenPagesFromBar(m_bar, m_context, this);
 
     // Every control is a direct child of the page so that the caption walk reaches it.
     m_channelCaption = new QLabel(this);

@@ -9,6 +9,7 @@
 #include "ui/channels/delay/delay_page_button.h"
 #include "ui/channels/delay/delay_panel.h"
 #include "ui/channels/page_bar.h"
+#include "ui/channels/page_bar_links.h"
 #include "ui/controls/control_id.h"
 #include "ui/controls/image_slider.h"
 #include "ui/controls/page_widgets.h"
@@ -58,12 +59,7 @@ CDelayDlg::CDelayDlg(PageContext& context, QWidget* parent)
     PaintBackground(this);
 
     m_bar = new COutputPageBar(kDelayPage, this);
-    connect(m_bar, &COutputPageBar::ChannelRequested, this, [this](int ch) {
-        m_context.SetOutputChannel(ch);
-        m_context.OpenPage(kOutputPage);
-    });
-    connect(m_bar, &COutputPageBar::PageRequested, this,
-            [this](int page) { m_context.OpenPage(page); });
+    OpenPagesFromBar(m_bar, m_context, this);
 
     // The rows' controls sit in one container that the caption walk looks through.
     m_rows = new QWidget(this);

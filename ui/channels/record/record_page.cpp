@@ -9,6 +9,7 @@
 #include "protocol/param_store.h"
 #include "protocol/value_convert.h"
 #include "ui/channels/page_bar.h"
+#include "ui/channels/page_bar_links.h"
 #include "ui/controls/control_id.h"
 #include "ui/controls/image_slider.h"
 #include "ui/controls/page_widgets.h"
@@ -68,18 +69,9 @@ CDialogRec::CDialogRec(PageContext& context, QWidget* parent)
     PaintBackground(this);
 
     m_bar = new COutputPageBar(kRecordPage, this);
-    connect(m_bar, &COutputPageBar::ChannelRequested, this, [this](int ch) {
-        m_context.SetOutputChannel(ch);
-        m_context.OpenPage(kOutputPage);
-    });
-    connect(m_bar, &COutputPageBar::PageRequested, this,
-            [this](int page) { m_context.OpenPage(page); });
+    OpenPagesFromBar(m_bar, m_context, this);
 
-    m_title = new QLabel(this);
-    QFont titleFont = m_title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
-    m_title->setFont(titleFont);
+    m_title = MakePageTitle(this);
 
     m_eqGroupBox = MakeCaptionGroup(this);
     m_eq = new CEqEditorGroup(m_context.Cmd(), m_context.Store(),

@@ -6,6 +6,7 @@
 #include "protocol/param_address.h"
 #include "protocol/value_convert.h"
 #include "ui/channels/page_bar.h"
+#include "ui/channels/page_bar_links.h"
 #include "ui/channels/surround/spin_button.h"
 #include "ui/channels/surround/ss_volume_panel.h"
 #include "ui/controls/control_id.h"
@@ -84,18 +85,9 @@ CSSVCDlg::CSSVCDlg(PageContext& context, QWidget* parent)
     PaintBackground(this);
 
     m_bar = new COutputPageBar(kSurroundPage, this);
-    connect(m_bar, &COutputPageBar::ChannelRequested, this, [this](int ch) {
-        m_context.SetOutputChannel(ch);
-        m_context.OpenPage(kOutputPage);
-    });
-    connect(m_bar, &COutputPageBar::PageRequested, this,
-            [this](int page) { m_context.OpenPage(page); });
+    OpenPagesFromBar(m_bar, m_context, this);
 
-    m_title = new QLabel(this);
-    QFont titleFont = m_title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
-    m_title->setFont(titleFont);
+    m_title = MakePageTitle(this);
 
     m_panel = new CSSVolumePanel(this);
     SetControlId(m_panel, kPanelId);
