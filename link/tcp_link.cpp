@@ -262,11 +262,16 @@ void TcpLink::NetWriteThreadProc() {
         }
         NetQueueEntry entry;
         if (!m_up.load()) break;
+        // Set before the pop and cleared only once the answer is awaited, so that a reader who
+        // sees the queue empty sees this payload as in flight or as awaiting its answer.
+        m_inFlight.store(true);
         if (!m_queue.PopFront(entry)) {
+            m_inFlight.store(false);
             NapWhileUp(kWritePoll);
             continue;
         }
         m_state.awaitingReply.store(true);
+        m_inFlight.store(false);
         NetSendFrame(entry.payload.data(), entry.length);
     }
     DebugOutput("End thread: NetWriteThreadProc \n");

@@ -58,6 +58,9 @@ class TcpLink : public Transport {
     int NetSendSync(const uint8_t* payload, size_t length);
 
     NetWriteQueue& WriteQueue() { return m_queue; }
+    // True while the write thread holds a payload it took from the queue and has not yet marked
+    // as awaiting its answer: the queue looks empty then, but the payload is not on the wire.
+    bool WriteInFlight() const { return m_inFlight.load(); }
     bool IsUp() const { return m_up.load(); }
     // True while any of the three threads has not been joined yet.
     bool HasThreads() const;
@@ -92,6 +95,7 @@ class TcpLink : public Transport {
     std::chrono::milliseconds m_connectTimeout{5000};
 
     std::atomic<bool> m_up{false};
+    std::atomic<bool> m_inFlight{false};
     std::atomic<int> m_fd{-1};
     std::mutex m_lifeMutex;  // connect, disconnect, joins
     std::mutex m_writeMutex; // one writer on the socket at a time; frames never interleave

@@ -60,7 +60,9 @@ bool Device::WaitQueueDrained(std::chrono::milliseconds bound) {
     auto until = std::chrono::steady_clock::now() + bound;
     while (std::chrono::steady_clock::now() < until) {
         if (!IsConnected() || !IsNetwork()) return true;
-        if (Tcp().WriteQueue().Size() == 0 && !Link().awaitingReply) return true;
+        // In this order: a payload leaves the queue marked in flight, then awaits its answer.
+        if (Tcp().WriteQueue().Size() == 0 && !Tcp().WriteInFlight() && !Link().awaitingReply)
+            return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
