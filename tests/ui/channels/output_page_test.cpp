@@ -5,6 +5,7 @@
 #include "protocol/eq_record.h"
 #include "protocol/value_convert.h"
 #include "protocol/value_kind.h"
+#include "tests/support/caption_test_util.h"
 #include "tests/support/page_rig.h"
 #include "tests/support/page_test_util.h"
 #include "ui/channels/output_page.h"
@@ -37,6 +38,7 @@
 namespace fenno {
 namespace {
 
+using test::ApplyTableOnWalks;
 using test::DragToPixelOf;
 using test::DrainedEqBand;
 using test::DrainedPayloads;
@@ -656,9 +658,7 @@ TEST_F(OutputPageTest, FitsTheSmallestPageArea) {
 TEST_F(OutputPageTest, CaptionTableReachesGroupedControls) {
     const LanguageTable table = LanguageTable::Parse("[String]\nIDD385_1045=Quiet\n"
                                                      "IDD385_1123=Dry\nIDD385_1293=Late\n");
-    rig.context.Hooks().applyCaptions = [&table](QWidget* window, int templateId) {
-        fenno::ApplyLanguage(window, templateId, table);
-    };
+    ApplyTableOnWalks(rig, table);
     CDialogOutput& p = Open(0, kDefaultLinkFlags, 1);
     EXPECT_EQ(p.MuteBox(0)->text(), "Quiet");
     EXPECT_EQ(p.MuteBox(0)->accessibleName(), "CH 1 Quiet");
@@ -673,9 +673,7 @@ TEST_F(OutputPageTest, ShippedTablesAgreeWithBuiltInCaptions) {
             LanguageTable::BuiltInText(language == 1 ? kEnglishTableId : kChineseTableId);
         ASSERT_TRUE(text);
         const LanguageTable table = LanguageTable::Parse(*text);
-        rig.context.Hooks().applyCaptions = [&table](QWidget* window, int templateId) {
-            fenno::ApplyLanguage(window, templateId, table);
-        };
+        ApplyTableOnWalks(rig, table);
         CDialogOutput& p = Open(0, kDefaultLinkFlags, language);
         QString shown[] = {p.MuteBox(3)->text(), p.PhaseBox(3)->text(), p.LinkBox(2)->text(),
                            p.CompressorSwitch()->text(), p.DelayModeRadio(1)->text()};

@@ -5,6 +5,7 @@
 #include "protocol/channel_logic.h"
 #include "protocol/param_address.h"
 #include "protocol/value_convert.h"
+#include "tests/support/caption_test_util.h"
 #include "tests/support/page_rig.h"
 #include "tests/support/page_test_util.h"
 #include "ui/channels/compressor/comp_dlg.h"
@@ -32,6 +33,7 @@
 namespace fenno {
 namespace {
 
+using test::ApplyShippedTablesOnWalks;
 using test::DragThumb;
 using test::DrainedPayloads;
 using test::ExpectReachableControlsNamed;
@@ -58,13 +60,7 @@ class CompPageTest : public ::testing::Test {
         ASSERT_TRUE(rig.synced);
         PageHooks& h = rig.context.Hooks();
         h.openPage = [this](int page) { opened.push_back(page); };
-        // The shipped caption tables, as the shell applies them.
-        h.applyCaptions = [this](QWidget* w, int templateId) {
-            const int id = rig.context.Language() == 1 ? kEnglishTableId : kChineseTableId;
-            const auto text = LanguageTable::BuiltInText(id);
-            ASSERT_TRUE(text.has_value());
-            fenno::ApplyLanguage(w, templateId, LanguageTable::Parse(*text));
-        };
+        ApplyShippedTablesOnWalks(rig);
         for (int ch = 0; ch < kOutputChannels; ++ch)
             Set(OutputChannelParams(ch).role, kRoles[ch]);
     }

@@ -7,6 +7,7 @@
 #include "protocol/param_address.h"
 #include "protocol/value_convert.h"
 #include "protocol/value_kind.h"
+#include "tests/support/caption_test_util.h"
 #include "tests/support/page_rig.h"
 #include "tests/support/page_test_util.h"
 #include "ui/channels/delay/delay_dlg.h"
@@ -35,6 +36,7 @@
 namespace fenno {
 namespace {
 
+using test::ApplyShippedTablesOnWalks;
 using test::DrainedEqBand;
 using test::DrainedPayloads;
 using test::ExpectReachableControlsNamed;
@@ -91,12 +93,7 @@ class DelayPageTest : public ::testing::Test {
         ASSERT_TRUE(rig.synced);
         PageHooks& h = rig.context.Hooks();
         h.openPage = [this](int page) { opened.push_back(page); };
-        h.applyCaptions = [this](QWidget* w, int templateId) {
-            const int id = rig.context.Language() == 1 ? kEnglishTableId : kChineseTableId;
-            const auto text = LanguageTable::BuiltInText(id);
-            ASSERT_TRUE(text.has_value());
-            fenno::ApplyLanguage(w, templateId, LanguageTable::Parse(*text));
-        };
+        ApplyShippedTablesOnWalks(rig);
         for (int ch = 0; ch < kOutputChannels; ++ch) {
             Set(Ch(ch).role, kRoles[size_t(ch)]);
             Set(Ch(ch).delaySwitch, 0);

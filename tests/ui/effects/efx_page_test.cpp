@@ -4,6 +4,7 @@
 #include "app/lang/language_table.h"
 #include "protocol/eq_record.h"
 #include "protocol/value_kind.h"
+#include "tests/support/caption_test_util.h"
 #include "tests/support/page_rig.h"
 #include "tests/support/page_test_util.h"
 #include "ui/controls/control_id.h"
@@ -29,6 +30,7 @@
 namespace fenno {
 namespace {
 
+using test::ApplyTableOnWalks;
 using test::DrainedEqBand;
 using test::ExpectReachableControlsNamed;
 using test::ExpectSlidersInRange;
@@ -469,9 +471,7 @@ TEST_F(EfxPageTest, EveryInteractiveControlIsNamed) {
 // The caption table has the last word, and the names for assistive tools follow it.
 TEST_F(EfxPageTest, CaptionTableReachesTheSliderRows) {
     const LanguageTable table = LanguageTable::Parse("[String]\nIDD421_1132=Right early\n");
-    rig.context.Hooks().applyCaptions = [&table](QWidget* window, int templateId) {
-        fenno::ApplyLanguage(window, templateId, table);
-    };
+    ApplyTableOnWalks(rig, table);
     CDialogEfx& p = Open(kEchoB, 1);
     EXPECT_EQ(p.Caption(CDialogEfx::kRightPredelay)->text(), "Right early");
     EXPECT_EQ(p.Slider(CDialogEfx::kRightPredelay)->accessibleName(), "Right early");
@@ -484,9 +484,7 @@ TEST_F(EfxPageTest, ShippedTablesAgreeWithBuiltInCaptions) {
             LanguageTable::BuiltInText(language == 1 ? kEnglishTableId : kChineseTableId);
         ASSERT_TRUE(text);
         const LanguageTable table = LanguageTable::Parse(*text);
-        rig.context.Hooks().applyCaptions = [&table](QWidget* window, int templateId) {
-            fenno::ApplyLanguage(window, templateId, table);
-        };
+        ApplyTableOnWalks(rig, table);
         CDialogEfx& p = Open(kEchoA, language);
         std::vector<QString> shown;
         for (int row = 0; row < CDialogEfx::kRowCount; ++row)

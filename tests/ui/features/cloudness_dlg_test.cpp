@@ -4,6 +4,7 @@
 #include "app/lang/language_table.h"
 #include "protocol/eq_record.h"
 #include "protocol/value_kind.h"
+#include "tests/support/caption_test_util.h"
 #include "tests/support/page_rig.h"
 #include "tests/support/page_test_util.h"
 #include "ui/controls/control_id.h"
@@ -31,6 +32,7 @@
 namespace fenno {
 namespace {
 
+using test::ApplyTableOnWalks;
 using test::DrainedEqBand;
 using test::DrainedPayloads;
 using test::ExpectSlidersInRange;
@@ -568,9 +570,7 @@ TEST_F(FeaturesTest, EveryInteractiveControlIsNamed) {
 TEST_F(FeaturesTest, CaptionTableReachesTheGroupedControls) {
     const LanguageTable table =
         LanguageTable::Parse("[String]\nIDD515_1143=Overtones\nIDD515_1044=Automatic\n");
-    rig.context.Hooks().applyCaptions = [&table](QWidget* window, int templateId) {
-        fenno::ApplyLanguage(window, templateId, table);
-    };
+    ApplyTableOnWalks(rig, table);
     CloudnessDlg& d = Open(1);
     EXPECT_EQ(d.ExciterCaption(D::kHarmony)->text(), "Overtones");
     EXPECT_EQ(d.ExciterSlider(D::kHarmony)->accessibleName(), "Overtones");
@@ -584,9 +584,7 @@ TEST_F(FeaturesTest, ShippedTablesAgreeWithBuiltInCaptions) {
             LanguageTable::BuiltInText(language == 1 ? kEnglishTableId : kChineseTableId);
         ASSERT_TRUE(text);
         const LanguageTable table = LanguageTable::Parse(*text);
-        rig.context.Hooks().applyCaptions = [&table](QWidget* window, int templateId) {
-            fenno::ApplyLanguage(window, templateId, table);
-        };
+        ApplyTableOnWalks(rig, table);
         CloudnessDlg& d = Open(language);
         std::vector<QString> shown;
         for (QLabel* l : d.findChildren<QLabel*>())
