@@ -29,7 +29,7 @@ inline constexpr std::array<uint8_t, kSurroundLayoutSize> kFactorySurroundLayout
     0x8A, 0x8A, 0x00, 0x8A, 0x0A, 0x8A, 0x85, 0x00, 0x05, 0x00};
 
 SurroundLayout DecodeSurroundLayout(const uint8_t* r);
-std::array<uint8_t, kSurroundLayoutSize> EncodeSurroundLayout(const SurroundLayout& layout);
+std::array<uint8_t, kSurroundLayoutSize> EncodeSurroundLayout(const SurroundLayout& s);
 
 // An atomic that copies like a plain value, for the few store fields the link thread writes.
 template <typename T> class SharedValue {

@@ -653,7 +653,7 @@ int OnDevice(const Options& opt, const std::function<int(Session&)>& run) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
     CLI::App app{"fenno-cli: talk to a Fenno amplifier or inspect mode files"};
     app.require_subcommand(1);
     // Options a subcommand does not know go to the top level, so globals may come last.
@@ -755,11 +755,18 @@ int main(int argc, char** argv) {
         int code = app.exit(e);
         return code == 0 ? kExitOk : kExitUsage;
     }
+    return run ? run() : kExitUsage;
+}
+
+int main(int argc, char** argv) {
     // Nothing a device or a file holds may end the tool without an exit status of its own.
     try {
-        return run ? run() : kExitUsage;
+        return Run(argc, argv);
     } catch (const std::exception& e) {
         std::cerr << "fenno-cli: " << e.what() << "\n";
+        return kExitDevice;
+    } catch (...) {
+        std::cerr << "fenno-cli: unexpected failure\n";
         return kExitDevice;
     }
 }

@@ -171,5 +171,8 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         std::fprintf(stderr, "fenno-sim: %s\n", e.what());
         return 1;
+    } catch (...) {
+        std::fprintf(stderr, "fenno-sim: unexpected failure\n");
+        return 1;
     }
 }

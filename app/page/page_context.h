@@ -19,7 +19,7 @@ namespace fenno {
 class Commands;
 class Device;
 struct DeviceState;
-class ParamStore;
+struct ParamStore;
 
 // Device events for windows, as Qt signals. The main view emits them; a page test emits them
 // itself. Status answers arrive in bursts, so levelsChanged fires at most once per poll.

@@ -102,7 +102,7 @@ QString RemoteLearningText(int k, int language) {
 QString ForceRemoExtension(const QString& path) {
     const QFileInfo info(path);
     const QString name = info.fileName();
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString base = dot < 0 ? name : name.left(dot);
     const QString dir = path.left(path.size() - name.size());
     return dir + base + QStringLiteral(".remo");

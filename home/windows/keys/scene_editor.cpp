@@ -421,6 +421,7 @@ void CDialogZwaveRemoter::Append(ScenePair step) {
 
 std::vector<ScenePair> CDialogZwaveRemoter::Steps() const {
     std::vector<ScenePair> out;
+    out.reserve(size_t(m_list->topLevelItemCount()));
     for (int i = 0; i < m_list->topLevelItemCount(); ++i)
         out.push_back(Decode(m_list->topLevelItem(i)->data(0, kStepRole).toInt()));
     return out;
