@@ -53,16 +53,12 @@ CCompressorGroup::CCompressorGroup(int sliderMinWidth, Qt::Alignment switchAlign
     SetControlId(m_switch, kSwitchId);
     grid->addWidget(m_switch, 0, 0, 1, 3, switchAlignment);
     for (size_t i = 0; i < 4; ++i) {
-        m_captions[i] = new QLabel(this);
-        SetControlId(m_captions[i], kCaptionIds[i]);
+        m_captions[i] = MakeCaptionLabel(kCaptionIds[i], this);
         m_sliders[i] = MakeImageSlider(kSliderIds[i], kStandardSliderArt, kPageBackground, this);
         m_sliders[i]->setRange(kRanges[i].min, kRanges[i].max);
         m_sliders[i]->setMinimumWidth(sliderMinWidth);
         m_sliders[i]->setPos(kInitial[i]);
-        m_values[i] = new QLabel(this);
-        SetControlId(m_values[i], kValueIds[i]);
-        m_values[i]->setMinimumWidth(52);
-        m_values[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_values[i] = MakeValueLabel(kValueIds[i], 52, this);
         const int row = int(i) + 1;
         grid->addWidget(m_captions[i], row, 0);
         grid->addWidget(m_sliders[i], row, 1);

@@ -66,25 +66,6 @@ int SplitHz(int row) {
     return 500 + 100 * row;
 }
 
-void SetCheckedQuietly(QAbstractButton* box, bool checked) {
-    const QSignalBlocker quiet(box);
-    box->setChecked(checked);
-}
-
-QLabel* ValueLabel(int id, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    SetControlId(label, id);
-    label->setMinimumWidth(52);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
-QLabel* CaptionLabel(int id, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    if (id >= 0) SetControlId(label, id);
-    return label;
-}
-
 } // namespace
 
 CDialogOutput::CDialogOutput(PageContext& context, QWidget* parent)
@@ -161,10 +142,10 @@ QWidget* CDialogOutput::BuildLevels() {
     grid->setContentsMargins(6, 4, 6, 4);
     grid->setVerticalSpacing(2);
     for (int i = 0; i < 4; ++i) {
-        m_levelCaptions[i] = CaptionLabel(kLevelCaptionIds[i], m_levelGroup);
+        m_levelCaptions[i] = MakeCaptionLabel(kLevelCaptionIds[i], m_levelGroup);
         m_levels[i] =
             MakeSlider(kLevelSliderIds[i], kLevelSlider.min, kLevelSlider.max, m_levelGroup);
-        m_levelValues[i] = ValueLabel(kLevelValueIds[i], m_levelGroup);
+        m_levelValues[i] = MakeValueLabel(kLevelValueIds[i], 52, m_levelGroup);
         grid->addWidget(m_levelCaptions[i], i, 0);
         grid->addWidget(m_levels[i], i, 1);
         grid->addWidget(m_levelValues[i], i, 2);
@@ -237,12 +218,12 @@ QWidget* CDialogOutput::BuildDelay() {
     modes->addStretch(1);
     grid->addLayout(modes, 0, 0, 1, 3);
 
-    m_splitCaption = CaptionLabel(-1, m_delayGroup);
+    m_splitCaption = MakeCaptionLabel(-1, m_delayGroup);
     m_split = MakeSlider(kSplitSliderId, kSplitSlider.min, kSplitSlider.max, m_delayGroup);
-    m_splitValue = ValueLabel(kSplitValueId, m_delayGroup);
-    m_delayCaption = CaptionLabel(-1, m_delayGroup);
+    m_splitValue = MakeValueLabel(kSplitValueId, 52, m_delayGroup);
+    m_delayCaption = MakeCaptionLabel(-1, m_delayGroup);
     m_delay = MakeSlider(kDelaySliderId, kDelaySlider.min, kDelaySlider.max, m_delayGroup);
-    m_delayValue = ValueLabel(kDelayValueId, m_delayGroup);
+    m_delayValue = MakeValueLabel(kDelayValueId, 52, m_delayGroup);
     grid->addWidget(m_splitCaption, 1, 0);
     grid->addWidget(m_split, 1, 1);
     grid->addWidget(m_splitValue, 1, 2);

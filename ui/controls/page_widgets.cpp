@@ -1,11 +1,14 @@
 #include "ui/controls/page_widgets.h"
 
+#include "ui/controls/control_id.h"
 #include "ui/controls/image_slider.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPalette>
+#include <QSignalBlocker>
 #include <QWheelEvent>
 
 namespace fenno {
@@ -24,6 +27,25 @@ CXBmpSlider* MakeImageSlider(int id, const SliderArt& art, const QColor& backgro
     s->setMargins(art.left, art.right, art.top, art.bottom);
     s->setBackgroundColour(background);
     return s;
+}
+
+QLabel* MakeCaptionLabel(int id, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    if (id >= 0) SetControlId(label, id);
+    return label;
+}
+
+QLabel* MakeValueLabel(int id, int minWidth, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    SetControlId(label, id);
+    label->setMinimumWidth(minWidth);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+void SetCheckedQuietly(QAbstractButton* button, bool checked) {
+    const QSignalBlocker quiet(button);
+    button->setChecked(checked);
 }
 
 QLabel* MakePageTitle(QWidget* parent, double scale) {

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QString>
 
+class QAbstractButton;
 class QGroupBox;
 class QLabel;
 class QWheelEvent;
@@ -49,6 +50,14 @@ inline constexpr SliderArt kNarrowSliderArt{324, 320, 369, 325, 3, 3, 3, 2};
 // An image slider with that art over `background`; range and size are left to the page.
 CXBmpSlider* MakeImageSlider(int id, const SliderArt& art, const QColor& background,
                              QWidget* parent);
+
+// A caption label carrying control id `id` for the caption table; none when id is negative.
+QLabel* MakeCaptionLabel(int id, QWidget* parent);
+// A right-aligned value text carrying control id `id`, at least `minWidth` wide.
+QLabel* MakeValueLabel(int id, int minWidth, QWidget* parent);
+
+// Sets a check box or radio button from stored values without it reporting a user change.
+void SetCheckedQuietly(QAbstractButton* button, bool checked);
 
 // A bold page title, `scale` times the label's usual size.
 QLabel* MakePageTitle(QWidget* parent, double scale = 1.4);

@@ -47,11 +47,6 @@ int SplitHz(int row) {
     return 500 + 100 * row;
 }
 
-void SetCheckedQuietly(QAbstractButton* box, bool checked) {
-    const QSignalBlocker quiet(box);
-    box->setChecked(checked);
-}
-
 } // namespace
 
 CDelayDlg::CDelayDlg(PageContext& context, QWidget* parent)

@@ -81,20 +81,6 @@ QString ValueText(int v) {
     return QString::number(v);
 }
 
-QLabel* ValueLabel(int id, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    SetControlId(label, id);
-    label->setMinimumWidth(26);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
-QLabel* CaptionLabel(int id, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    if (id >= 0) SetControlId(label, id);
-    return label;
-}
-
 void LoadPreview(CSmallEqPanel* preview, const ParamStore& store, int block) {
     for (int i = 0; i < kSmallEqBands; ++i) {
         const EqRecord r = store.ReadEqBand(block, i);
@@ -198,8 +184,8 @@ QWidget* CDialogMusic::BuildSubPageBar() {
         m_subButtons[n] = b;
     }
     row->addStretch(1);
-    m_formatCaption = CaptionLabel(-1, bar);
-    m_format = CaptionLabel(kFormatId, bar);
+    m_formatCaption = MakeCaptionLabel(-1, bar);
+    m_format = MakeCaptionLabel(kFormatId, bar);
     m_format->setText(QStringLiteral("-"));
     m_format->setMinimumWidth(90);
     row->addWidget(m_formatCaption);
@@ -234,7 +220,7 @@ QWidget* CDialogMusic::BuildSockets() {
     grid->setHorizontalSpacing(4);
     for (int s = 0; s < kMicSockets; ++s) {
         QWidget* g = m_socketGroup;
-        m_socketLabels[s] = CaptionLabel(-1, g);
+        m_socketLabels[s] = MakeCaptionLabel(-1, g);
         m_routeGroups[s] = new QButtonGroup(g);
         for (int ch = 0; ch < 2; ++ch) {
             auto* r = new QRadioButton(g);
@@ -246,12 +232,12 @@ QWidget* CDialogMusic::BuildSockets() {
                 if (on) OnRoute(s, ch);
             });
         }
-        m_gateCaptions[s] = CaptionLabel(kGateCaptionIds[s], g);
+        m_gateCaptions[s] = MakeCaptionLabel(kGateCaptionIds[s], g);
         m_gates[s] = MakeSocketSlider(kGateSliderIds[s], g);
-        m_gateValues[s] = ValueLabel(kGateValueIds[s], g);
-        m_volumeCaptions[s] = CaptionLabel(kVolumeCaptionIds[s], g);
+        m_gateValues[s] = MakeValueLabel(kGateValueIds[s], 26, g);
+        m_volumeCaptions[s] = MakeCaptionLabel(kVolumeCaptionIds[s], g);
         m_volumes[s] = MakeSocketSlider(kVolumeSliderIds[s], g);
-        m_volumeValues[s] = ValueLabel(kVolumeValueIds[s], g);
+        m_volumeValues[s] = MakeValueLabel(kVolumeValueIds[s], 26, g);
         m_socketMeters[s] = MakeMeter(kSocketMeterIds[s], g);
 
         int col = 0;
@@ -282,13 +268,13 @@ QWidget* CDialogMusic::BuildFbc() {
     auto* column = new QVBoxLayout(m_fbcGroup);
     column->setContentsMargins(4, 2, 4, 4);
     column->setSpacing(2);
-    m_fbcCaption = CaptionLabel(-1, m_fbcGroup);
+    m_fbcCaption = MakeCaptionLabel(-1, m_fbcGroup);
     m_fbcCaption->setAlignment(Qt::AlignCenter);
     m_fbc = MakeImageSlider(kFbcSliderId, kFbcSliderArt, kPageBackground, m_fbcGroup);
     m_fbc->setOrientation(true);
     m_fbc->setRange(kFbcMin, kFbcMax);
     m_fbc->setMinimumHeight(80);
-    m_fbcValue = ValueLabel(kFbcValueId, m_fbcGroup);
+    m_fbcValue = MakeValueLabel(kFbcValueId, 26, m_fbcGroup);
     m_fbcValue->setAlignment(Qt::AlignCenter);
     column->addWidget(m_fbcCaption);
     column->addWidget(m_fbc, 1, Qt::AlignHCenter);
@@ -303,7 +289,7 @@ QWidget* CDialogMusic::BuildMusicMeters() {
     row->setContentsMargins(6, 0, 6, 2);
     row->setSpacing(4);
     for (int i = 0; i < 2; ++i) {
-        m_musicMeterCaptions[i] = CaptionLabel(-1, m_musicMeterGroup);
+        m_musicMeterCaptions[i] = MakeCaptionLabel(-1, m_musicMeterGroup);
         m_musicMeters[i] = MakeMeter(kMusicMeterIds[i], m_musicMeterGroup);
         row->addWidget(m_musicMeterCaptions[i]);
         row->addWidget(m_musicMeters[i]);

@@ -54,14 +54,6 @@ ParamAddress LevelAddress(int which) {
     return levels[size_t(which)];
 }
 
-QLabel* ValueLabel(int id, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    SetControlId(label, id);
-    label->setMinimumWidth(52);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
 } // namespace
 
 CDialogRec::CDialogRec(PageContext& context, QWidget* parent)
@@ -140,7 +132,7 @@ QWidget* CDialogRec::BuildLevels() {
         SetControlId(m_levelCaptions[i], kLevelCaptionIds[i]);
         m_levels[i] =
             MakeSlider(kLevelSliderIds[i], kLevelSlider.min, kLevelSlider.max, m_levelGroup);
-        m_levelValues[i] = ValueLabel(kLevelValueIds[i], m_levelGroup);
+        m_levelValues[i] = MakeValueLabel(kLevelValueIds[i], 52, m_levelGroup);
         // The record level sits a little apart from the four mix levels.
         const int row = i < 4 ? i : 5;
         grid->addWidget(m_levelCaptions[i], row, 0);
