@@ -4,6 +4,7 @@
 #pragma once
 
 #include "protocol/bytes.h"
+#include "protocol/channel_logic.h"
 #include "protocol/eq_record.h"
 #include "protocol/param_address.h"
 #include "protocol/param_store.h"
@@ -22,6 +23,7 @@
 #include <QSize>
 #include <QTest>
 #include <QWidget>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -93,6 +95,22 @@ inline double SimHost(const SimDevice& sim, ParamAddress a) {
     const ParamEntry* row = FindParam(a);
     const auto mem = sim.Memory();
     return DeviceToHost(row->kind, LoadBe32(&mem[size_t(row->ValueOffset())]));
+}
+
+// Speaker roles that make linked pairs: FL+FR are channels {0, 3}, SL+SR {1, 2}; SUB, CEN, SBL
+// and SBR as the factory has them.
+inline constexpr std::array<int, 8> kPairedRoles{kRoleL,   kRoleSL,  kRoleSR,  kRoleL,
+                                                 kRoleSub, kRoleCen, kRoleSBL, kRoleSBR};
+
+// The parameter addresses of output channel k, built once.
+inline const OutputChannelAddresses& Ch(int k) {
+    static const std::array<OutputChannelAddresses, 8> all = [] {
+        std::array<OutputChannelAddresses, 8> a{};
+        for (int i = 0; i < 8; ++i)
+            a[size_t(i)] = OutputChannelParams(i);
+        return a;
+    }();
+    return all[size_t(k)];
 }
 
 // One band's EQ record in the simulator's memory, once every queued write was answered.

@@ -39,6 +39,7 @@ namespace fenno {
 namespace {
 
 using test::ApplyTableOnWalks;
+using test::Ch;
 using test::DragToPixelOf;
 using test::DrainedEqBand;
 using test::DrainedPayloads;
@@ -46,6 +47,7 @@ using test::ExpectReachableControlsNamed;
 using test::ExpectSlidersInRange;
 using test::FloatWord;
 using test::Hex;
+using test::kPairedRoles;
 using test::PageRig;
 using test::ParamPayload;
 using test::Prefix;
@@ -53,10 +55,6 @@ using test::SetStoreHost;
 using test::ShowSettled;
 using test::ToggleAction;
 using test::WordFloat;
-
-// FL+FR group {0, 3}, SL+SR group {1, 2}; SUB, CEN, SBL, SBR as the factory has them.
-constexpr std::array<int, 8> kRoles{kRoleL,   kRoleSL,  kRoleSR,  kRoleL,
-                                    kRoleSub, kRoleCen, kRoleSBL, kRoleSBR};
 
 class OutputPageTest : public ::testing::Test {
   public:
@@ -70,7 +68,7 @@ class OutputPageTest : public ::testing::Test {
         h.showInfo = [this](const QString& text, int ms) { infos.emplace_back(text, ms); };
         h.openPage = [this](int page) { opened.push_back(page); };
         for (int ch = 0; ch < kOutputChannels; ++ch)
-            Set(OutputChannelParams(ch).role, kRoles[ch]);
+            Set(OutputChannelParams(ch).role, kPairedRoles[ch]);
     }
 
     void Set(ParamAddress a, double value) { rig.dev.Cmd().SetParam(a.module, a.index, value); }
@@ -112,16 +110,6 @@ struct ActionCase {
 
 void ClickBox(QAbstractButton* b) {
     QTest::mouseClick(b, Qt::LeftButton);
-}
-
-const OutputChannelAddresses& Ch(int k) {
-    static const std::array<OutputChannelAddresses, 8> all = [] {
-        std::array<OutputChannelAddresses, 8> a{};
-        for (int i = 0; i < 8; ++i)
-            a[i] = OutputChannelParams(i);
-        return a;
-    }();
-    return all[size_t(k)];
 }
 
 std::vector<ActionCase> ActionCases() {

@@ -38,6 +38,7 @@ using test::DragThumb;
 using test::DrainedPayloads;
 using test::ExpectReachableControlsNamed;
 using test::FinishWithArrows;
+using test::kPairedRoles;
 using test::PageRig;
 using test::PayloadWord;
 using test::Prefix;
@@ -50,10 +51,6 @@ void DragSlider(CXBmpSlider* s, int pos) {
     FinishWithArrows(s, pos, 20);
 }
 
-// FL+FR group {0, 3}, SL+SR group {1, 2}.
-constexpr std::array<int, 8> kRoles{kRoleL,   kRoleSL,  kRoleSR,  kRoleL,
-                                    kRoleSub, kRoleCen, kRoleSBL, kRoleSBR};
-
 class CompPageTest : public ::testing::Test {
   public:
     void SetUp() override {
@@ -62,7 +59,7 @@ class CompPageTest : public ::testing::Test {
         h.openPage = [this](int page) { opened.push_back(page); };
         ApplyShippedTablesOnWalks(rig);
         for (int ch = 0; ch < kOutputChannels; ++ch)
-            Set(OutputChannelParams(ch).role, kRoles[ch]);
+            Set(OutputChannelParams(ch).role, kPairedRoles[ch]);
     }
 
     void Set(ParamAddress a, double value) { rig.dev.Cmd().SetParam(a.module, a.index, value); }

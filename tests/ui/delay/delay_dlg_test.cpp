@@ -37,10 +37,12 @@ namespace fenno {
 namespace {
 
 using test::ApplyShippedTablesOnWalks;
+using test::Ch;
 using test::DrainedEqBand;
 using test::DrainedPayloads;
 using test::ExpectReachableControlsNamed;
 using test::Hex;
+using test::kPairedRoles;
 using test::PageRig;
 using test::ParamPayload;
 using test::Prefix;
@@ -73,20 +75,6 @@ void DragMarker(CDelayPanel* graph, int row, double ms) {
     QTest::mouseRelease(graph, Qt::LeftButton, {}, to);
 }
 
-const OutputChannelAddresses& Ch(int k) {
-    static const std::array<OutputChannelAddresses, 8> all = [] {
-        std::array<OutputChannelAddresses, 8> a{};
-        for (int i = 0; i < 8; ++i)
-            a[size_t(i)] = OutputChannelParams(i);
-        return a;
-    }();
-    return all[size_t(k)];
-}
-
-// FL+FR group {0, 3}, SL+SR group {1, 2}.
-constexpr std::array<int, 8> kRoles{kRoleL,   kRoleSL,  kRoleSR,  kRoleL,
-                                    kRoleSub, kRoleCen, kRoleSBL, kRoleSBR};
-
 class DelayPageTest : public ::testing::Test {
   public:
     void SetUp() override {
@@ -95,7 +83,7 @@ class DelayPageTest : public ::testing::Test {
         h.openPage = [this](int page) { opened.push_back(page); };
         ApplyShippedTablesOnWalks(rig);
         for (int ch = 0; ch < kOutputChannels; ++ch) {
-            Set(Ch(ch).role, kRoles[size_t(ch)]);
+            Set(Ch(ch).role, kPairedRoles[size_t(ch)]);
             Set(Ch(ch).delaySwitch, 0);
             Set(Ch(ch).delayTime, 10.0);
             rig.dev.Cmd().SetDelayMode(ch, 0);
