@@ -21,24 +21,9 @@ constexpr std::array<BilingualText, 4> kCaptions{{
 }};
 constexpr BilingualText kSwitchText{"压限启用", "Compressor Switch"};
 
-constexpr std::array<SliderRange, 4> kRanges{kThresholdSlider, kRatioSlider, kAttackSlider,
-                                             kReleaseSlider};
 constexpr std::array<CompressorSlider, 4> kOrder{CompressorSlider::Threshold,
                                                  CompressorSlider::Ratio, CompressorSlider::Attack,
                                                  CompressorSlider::Release};
-// Where the sliders stand before the first refresh.
-constexpr std::array<int, 4> kInitial{0, 10, 1, 100};
-
-QString ValueText(int which, int pos) {
-    switch (which) {
-    case 0:
-        return QString::fromStdString(FormatWholeDb(pos));
-    case 1:
-        return QString::fromStdString(FormatRatioTenths(pos));
-    default:
-        return QString::fromStdString(FormatWholeMs(pos));
-    }
-}
 
 } // namespace
 
@@ -55,9 +40,9 @@ CCompressorGroup::CCompressorGroup(int sliderMinWidth, Qt::Alignment switchAlign
     for (size_t i = 0; i < 4; ++i) {
         m_captions[i] = MakeCaptionLabel(kCaptionIds[i], this);
         m_sliders[i] = MakeImageSlider(kSliderIds[i], kStandardSliderArt, kPageBackground, this);
-        m_sliders[i]->setRange(kRanges[i].min, kRanges[i].max);
+        m_sliders[i]->setRange(kSliderRanges[i].min, kSliderRanges[i].max);
         m_sliders[i]->setMinimumWidth(sliderMinWidth);
-        m_sliders[i]->setPos(kInitial[i]);
+        m_sliders[i]->setPos(kInitialPositions[i]);
         m_values[i] = MakeValueLabel(kValueIds[i], 52, this);
         const int row = int(i) + 1;
         grid->addWidget(m_captions[i], row, 0);
@@ -95,6 +80,17 @@ void CCompressorGroup::ShowStore(const ParamStore& store, int channel, bool swit
     for (size_t i = 0; i < 4; ++i) {
         m_sliders[i]->setPos(positions[i]);
         m_values[i]->setText(ValueText(int(i), m_sliders[i]->getPos()));
+    }
+}
+
+QString CCompressorGroup::ValueText(int which, int pos) {
+    switch (which) {
+    case 0:
+        return QString::fromStdString(FormatWholeDb(pos));
+    case 1:
+        return QString::fromStdString(FormatRatioTenths(pos));
+    default:
+        return QString::fromStdString(FormatWholeMs(pos));
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "protocol/channel_logic.h"
+#include "protocol/value_convert.h"
 
 #include <QGroupBox>
 #include <array>
@@ -25,6 +26,11 @@ class CCompressorGroup : public QGroupBox {
     static constexpr std::array<int, 4> kCaptionIds{1005, 1007, 1006, 1002};
     static constexpr std::array<int, 4> kValueIds{1225, 1226, 1227, 1228};
 
+    // Threshold, ratio, attack and release: ranges and where they stand before the first refresh.
+    static constexpr std::array<SliderRange, 4> kSliderRanges{kThresholdSlider, kRatioSlider,
+                                                              kAttackSlider, kReleaseSlider};
+    static constexpr std::array<int, 4> kInitialPositions{0, 10, 1, 100};
+
     // `sliderMinWidth` and `switchAlignment` follow the page's layout.
     CCompressorGroup(int sliderMinWidth, Qt::Alignment switchAlignment, QWidget* parent);
 
@@ -39,6 +45,8 @@ class CCompressorGroup : public QGroupBox {
     void NameSliders();
     // Shows compressor `channel` of the store; `switchOn` without a toggle signal.
     void ShowStore(const ParamStore& store, int channel, bool switchOn);
+    // The value text of slider `which` at `pos`: dB, ratio or milliseconds.
+    static QString ValueText(int which, int pos);
     // What to send for `channel` when slider `which` moved to `pos`.
     static CompressorValues ValuesFor(const ParamStore& store, int channel, int which, int pos);
 

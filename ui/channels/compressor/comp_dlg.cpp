@@ -6,6 +6,7 @@
 #include "protocol/param_store.h"
 #include "protocol/value_convert.h"
 #include "ui/channels/compressor/compress_panel.h"
+#include "ui/channels/compressor_group.h"
 #include "ui/channels/delay/delay_page_button.h"
 #include "ui/channels/page_bar.h"
 #include "ui/channels/page_bar_links.h"
@@ -36,27 +37,8 @@ constexpr std::array<BilingualText, 4> kSliderCaptions{{
     {"释放时间", "Release time"},
 }};
 
-constexpr std::array<SliderRange, 4> kRanges{kThresholdSlider, kRatioSlider, kAttackSlider,
-                                             kReleaseSlider};
-constexpr std::array<CompressorSlider, 4> kOrder{CompressorSlider::Threshold,
-                                                 CompressorSlider::Ratio, CompressorSlider::Attack,
-                                                 CompressorSlider::Release};
-// Where the sliders stand before anything is loaded.
-constexpr std::array<int, 4> kInitial{0, 10, 1, 100};
-
 QString ChannelName(int ch, int language) {
     return (language == 1 ? QStringLiteral("CH %1") : QStringLiteral("通道%1")).arg(ch + 1);
-}
-
-QString ValueText(int which, int pos) {
-    switch (which) {
-    case 0:
-        return QString::fromStdString(FormatWholeDb(pos));
-    case 1:
-        return QString::fromStdString(FormatRatioTenths(pos));
-    default:
-        return QString::fromStdString(FormatWholeMs(pos));
-    }
 }
 
 } // namespace
@@ -90,12 +72,12 @@ CCompDlg::CCompDlg(PageContext& context, QWidget* parent)
     grid->addLayout(channelRow, 0, 0, 1, 3);
     grid->addWidget(m_switch, 1, 0, 1, 3, Qt::AlignLeft);
     for (int i = 0; i < 4; ++i) {
-        const SliderRange& r = kRanges[size_t(i)];
+        const SliderRange& r = CCompressorGroup::kSliderRanges[size_t(i)];
         m_captions[size_t(i)] = new QLabel(this);
         SetControlId(m_captions[size_t(i)], kCaptionIds[size_t(i)]);
         auto* s = MakeImageSlider(kSliderIds[size_t(i)], kStandardSliderArt, kPageBackground, this);
         s->setRange(r.min, r.max);
-        s->setPos(kInitial[size_t(i)]);
+        s->setPos(CCompressorGroup::kInitialPositions[size_t(i)]);
         s->setMinimumWidth(180);
         m_sliders[size_t(i)] = s;
         m_captions[size_t(i)]->setBuddy(s);
@@ -213,7 +195,7 @@ void CCompDlg::RefreshFromStore() {
 }
 
 void CCompDlg::ShowPosition(int which, int pos) {
-    m_values[size_t(which)]->setText(ValueText(which, pos));
+    m_values[size_t(which)]->setText(CCompressorGroup::ValueText(which, pos));
     if (which == 0) m_graph->SetThreshold(pos);
     if (which == 1) m_graph->SetInverseRatio(1.0 / TenthsToRatio(pos));
 }
@@ -229,7 +211,7 @@ void CCompDlg::OnSwitch(bool checked) {
 void CCompDlg::OnSlider(int which, int pos) {
     ShowPosition(which, pos);
     const CompressorValues v =
-        CompressorForSend(m_context.Store(), m_channel, kOrder[size_t(which)], pos);
+        CCompressorGroup::ValuesFor(m_context.Store(), m_channel, which, pos);
     for (int j : LinkedChannels())
         m_context.Cmd().SetChannelCompressor(j, v.threshold, v.ratio, v.attackMs, v.releaseMs);
 }
