@@ -5,6 +5,7 @@
 #include "protocol/device.h"
 #include "protocol/home_control.h"
 #include "ui/controls/control_id.h"
+#include "ui/controls/page_widgets.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -32,21 +33,9 @@ constexpr int kSwitchOn = 255;
 constexpr int kSwitchDelayMs = 100;
 constexpr int kSceneStepBoundMs = 6000; // the module's poll limit per step
 constexpr int kSceneSlackMs = 5000;
-const QColor kPageBackground(240, 250, 255);
-
-void Background(QWidget* w, const QColor& c) {
-    w->setAutoFillBackground(true);
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, c);
-    w->setPalette(pal);
-}
-
-QString PickL(int language, const char* zh, const char* en) {
-    return QString::fromUtf8(language == 1 ? en : zh);
-}
 
 QString NeedDeviceText(int language) {
-    return PickL(language, "请先连接设备!", "Please connect device!");
+    return PickText(language, "请先连接设备!", "Please connect device!");
 }
 
 // Icons drawn here, so that they stay sharp at any scale.
@@ -79,8 +68,8 @@ QIcon DrawPlugIcon(int type) {
 }
 
 QString TypeName(int type, int language) {
-    if (type == kPlugSwitch) return PickL(language, "开关插座", "Switch");
-    if (type == kPlugDimmer) return PickL(language, "调压插座", "Knob");
+    if (type == kPlugSwitch) return PickText(language, "开关插座", "Switch");
+    if (type == kPlugDimmer) return PickText(language, "调压插座", "Knob");
     return {};
 }
 
@@ -141,8 +130,8 @@ int SceneRunBoundMs(const SceneRecord& scene) {
 CDlgZwaveEdit::CDlgZwaveEdit(int node, const PlugRecord& record, const QStringList& names,
                              int language, QWidget* parent)
     : QDialog(parent), m_node(node), m_language(language), m_names(names) {
-    setWindowTitle(PickL(language, "插座编辑", "Plug property"));
-    Background(this, kPageBackground);
+    setWindowTitle(PickText(language, "插座编辑", "Plug property"));
+    PaintBackground(this);
     m_type = new QComboBox(this);
     SetControlId(m_type, 1134);
     m_type->addItem(TypeName(kPlugSwitch, language));
@@ -151,16 +140,16 @@ CDlgZwaveEdit::CDlgZwaveEdit(int node, const PlugRecord& record, const QStringLi
     SetControlId(m_name, 1038);
     // One more than a name may hold, so that a longer one is noticed and cut with a notice.
     m_name->setMaxLength(kMaxNameChars + 1);
-    auto* typeLabel = new QLabel(PickL(language, "类型", "Type"), this);
-    auto* nameLabel = new QLabel(PickL(language, "名称", "Name"), this);
+    auto* typeLabel = new QLabel(PickText(language, "类型", "Type"), this);
+    auto* nameLabel = new QLabel(PickText(language, "名称", "Name"), this);
     typeLabel->setBuddy(m_type);
     nameLabel->setBuddy(m_name);
     m_type->setAccessibleName(typeLabel->text());
     m_name->setAccessibleName(nameLabel->text());
     m_ok = new QPushButton(
-        node == 0 ? PickL(language, "添加", "Add") : PickL(language, "修改", "Modify"), this);
+        node == 0 ? PickText(language, "添加", "Add") : PickText(language, "修改", "Modify"), this);
     SetControlId(m_ok, 1);
-    auto* cancel = new QPushButton(PickL(language, "取消", "Cancel"), this);
+    auto* cancel = new QPushButton(PickText(language, "取消", "Cancel"), this);
     SetControlId(cancel, 2);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -203,11 +192,11 @@ PlugRecord CDlgZwaveEdit::BuildRecord() const {
 
 CDlgZwaveSwitch::CDlgZwaveSwitch(PageContext& context, QWidget* parent)
     : QDialog(parent), m_context(context) {
-    Background(this, kPageBackground);
+    PaintBackground(this);
     const int lang = context.Language();
-    m_on = new QPushButton(PickL(lang, "开", "ON"), this);
+    m_on = new QPushButton(PickText(lang, "开", "ON"), this);
     SetControlId(m_on, 1068);
-    m_off = new QPushButton(PickL(lang, "关", "OFF"), this);
+    m_off = new QPushButton(PickText(lang, "关", "OFF"), this);
     SetControlId(m_off, 1069);
     for (QPushButton* b : {m_on, m_off})
         b->setMinimumSize(90, 60);
@@ -220,7 +209,7 @@ CDlgZwaveSwitch::CDlgZwaveSwitch(PageContext& context, QWidget* parent)
 
 void CDlgZwaveSwitch::Target(int node, const QString& name) {
     m_node = node;
-    setWindowTitle(PickL(m_context.Language(), "开关控制: ", "Switch: ") + name);
+    setWindowTitle(PickText(m_context.Language(), "开关控制: ", "Switch: ") + name);
 }
 
 void CDlgZwaveSwitch::Switch(int value) {
@@ -235,31 +224,31 @@ void CDlgZwaveSwitch::Switch(int value) {
 
 CDlgZwaveLight::CDlgZwaveLight(PageContext& context, QWidget* parent)
     : QDialog(parent), m_context(context) {
-    Background(this, kPageBackground);
+    PaintBackground(this);
     const int lang = context.Language();
     m_slider = new QSlider(Qt::Horizontal, this);
     SetControlId(m_slider, 1014);
     m_slider->setRange(0, kMaxLevel);
-    m_slider->setAccessibleName(PickL(lang, "电压", "Voltage"));
+    m_slider->setAccessibleName(PickText(lang, "电压", "Voltage"));
     m_level = new QLabel(this);
     SetControlId(m_level, 1232);
     auto* down = new QPushButton(QStringLiteral("◀"), this);
     SetControlId(down, 1068);
-    down->setAccessibleName(PickL(lang, "降低", "Lower"));
+    down->setAccessibleName(PickText(lang, "降低", "Lower"));
     auto* up = new QPushButton(QStringLiteral("▶"), this);
     SetControlId(up, 1069);
-    up->setAccessibleName(PickL(lang, "升高", "Raise"));
-    auto* off = new QPushButton(PickL(lang, "关", "OFF"), this);
+    up->setAccessibleName(PickText(lang, "升高", "Raise"));
+    auto* off = new QPushButton(PickText(lang, "关", "OFF"), this);
     SetControlId(off, 1070);
-    auto* max = new QPushButton(PickL(lang, "最大", "Max"), this);
+    auto* max = new QPushButton(PickText(lang, "最大", "Max"), this);
     SetControlId(max, 1071);
-    auto* warn = new QLabel(PickL(lang, "警告：某些设备无法工作在低电压状态，可能损坏设备",
-                                  "Warning: Be sure work voltage of your device is adjustable."),
+    auto* warn = new QLabel(PickText(lang, "警告：某些设备无法工作在低电压状态，可能损坏设备",
+                                     "Warning: Be sure work voltage of your device is adjustable."),
                             this);
     warn->setStyleSheet(QStringLiteral("color: rgb(255,0,0)"));
     warn->setWordWrap(true);
     auto* tip = new QLabel(
-        PickL(lang, "提示：松开滑动条后设置灯光亮度", "Tip：Release drag to set value"), this);
+        PickText(lang, "提示：松开滑动条后设置灯光亮度", "Tip：Release drag to set value"), this);
 
     connect(m_slider, &QSlider::valueChanged, this,
             [this](int v) { m_level->setText(DimmerLevelText(v)); });
@@ -290,7 +279,7 @@ void CDlgZwaveLight::Target(int node, const QString& name, int level, bool moveS
     m_node = node;
     if (moveSlider) m_slider->setValue(std::clamp(level, 0, kMaxLevel));
     m_level->setText(DimmerLevelText(m_slider->value()));
-    setWindowTitle(PickL(m_context.Language(), "电压控制: ", "Voltage: ") + name);
+    setWindowTitle(PickText(m_context.Language(), "电压控制: ", "Voltage: ") + name);
 }
 
 void CDlgZwaveLight::Step(int to) {
@@ -318,7 +307,7 @@ CDialogHomeTheater::CDialogHomeTheater(PageContext& context, Device& device, Key
                                        QWidget* parent)
     : QWidget(parent, Qt::Window), m_context(context), m_device(device), m_keys(keys),
       m_logic(*this), m_language(context.Language()) {
-    Background(this, QColor(240, 240, 240));
+    PaintBackground(this, QColor(240, 240, 240));
     // The status poll stays off while plugs are worked on.
     m_device.Link().statusPoll = false;
 
@@ -436,7 +425,7 @@ CDialogHomeTheater::~CDialogHomeTheater() {
 }
 
 QString CDialogHomeTheater::Pick(const char* zh, const char* en) const {
-    return PickL(m_language, zh, en);
+    return PickText(m_language, zh, en);
 }
 
 bool CDialogHomeTheater::NeedLink() {
@@ -611,7 +600,7 @@ void CDialogHomeTheater::RunScene(int scene, const QString& text) {
     auto* dlg = new QDialog(this);
     dlg->setWindowTitle(text);
     dlg->setAttribute(Qt::WA_DeleteOnClose);
-    Background(dlg, kPageBackground);
+    PaintBackground(dlg);
     auto* label = new QLabel(text, dlg);
     auto* layout = new QVBoxLayout(dlg);
     layout->addWidget(label);

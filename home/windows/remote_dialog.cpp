@@ -5,6 +5,7 @@
 #include "protocol/device.h"
 #include "protocol/home_control.h"
 #include "ui/controls/control_id.h"
+#include "ui/controls/page_widgets.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -256,7 +257,7 @@ CRemoteDlg::~CRemoteDlg() {
 }
 
 QString CRemoteDlg::Pick(const char* zh, const char* en) const {
-    return QString::fromUtf8(m_language == 1 ? en : zh);
+    return PickText(m_language, zh, en);
 }
 
 void CRemoteDlg::RefreshFromStore() {}

@@ -1,5 +1,7 @@
 #include "home/windows/zwave_event_logic.h"
 
+#include "app/lang/tr2.h"
+
 namespace fenno {
 namespace {
 constexpr int kChannelReport = 0x04;
@@ -19,7 +21,7 @@ constexpr int kProgressJob = 8;
 } // namespace
 
 QString ZWaveEventLogic::Pick(const char* zh, const char* en) const {
-    return QString::fromUtf8(m_language == 1 ? en : zh);
+    return Tr2{zh, en}.pick(m_language);
 }
 
 bool ZWaveEventLogic::Live() const {

@@ -3,6 +3,8 @@
 // follows the focused control.
 #pragma once
 
+#include "app/lang/tr2.h"
+
 #include <QColor>
 #include <QString>
 
@@ -16,9 +18,9 @@ namespace fenno {
 
 class CXBmpSlider;
 
-// The English text for language 1, the Chinese one for every other.
+// The English text for language 1, the Chinese one for every other (the one rule, Tr2's).
 inline QString PickText(int language, const char* zh, const char* en) {
-    return QString::fromUtf8(language == 1 ? en : zh);
+    return Tr2{zh, en}.pick(language);
 }
 
 // A built-in text in both languages, so that no control is nameless when a table lacks a key.

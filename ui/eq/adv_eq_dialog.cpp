@@ -9,6 +9,7 @@
 #include "protocol/value_convert.h"
 #include "ui/channels/page_bar.h"
 #include "ui/controls/control_id.h"
+#include "ui/controls/page_widgets.h"
 #include "ui/eq/eq_editor_group.h"
 #include "ui/eq/eq_panel.h"
 
@@ -33,18 +34,11 @@ PageBarSpec ChannelButtonsOnly() {
     return spec;
 }
 
-QString Text(int language, const char* zh, const char* en) {
-    return QString::fromUtf8(language == 1 ? en : zh);
-}
-
 } // namespace
 
 CAdvEQDlg::CAdvEQDlg(PageContext& context, QWidget* parent) : QDialog(parent), m_ctx(context) {
     setModal(false);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(240, 250, 255));
-    setPalette(pal);
+    PaintBackground(this);
 
     m_channels = new COutputPageBar(ChannelButtonsOnly(), this);
     m_bypass = new QCheckBox(this);
@@ -106,9 +100,9 @@ void CAdvEQDlg::RefreshFromStore() {
 
 void CAdvEQDlg::ApplyLanguage(int language) {
     m_language = language;
-    setWindowTitle(Text(language, "高级均衡", "Advanced EQ"));
-    m_bypass->setText(Text(language, "均衡绕过", "EQ BYPASS"));
-    m_reset->setText(Text(language, "均衡复位", "RESET EQ"));
+    setWindowTitle(PickText(language, "高级均衡", "Advanced EQ"));
+    m_bypass->setText(PickText(language, "均衡绕过", "EQ BYPASS"));
+    m_reset->setText(PickText(language, "均衡复位", "RESET EQ"));
     m_ctx.ApplyCaptions(this, kTemplateId);
     m_channels->ApplyLanguage(language);
     m_group->ApplyLanguage(language);
@@ -123,11 +117,11 @@ void CAdvEQDlg::OnBypassToggled(bool on) {
 }
 
 void CAdvEQDlg::OnReset() {
-    if (!m_ctx.Ask(Text(m_language, "提示", "Tip"),
-                   Text(m_language, "您确定重置当前均衡吗?", "Are you sure reset the EQ?")))
+    if (!m_ctx.Ask(PickText(m_language, "提示", "Tip"),
+                   PickText(m_language, "您确定重置当前均衡吗?", "Are you sure reset the EQ?")))
         return;
     const std::vector<int> channels = LinkedChannels();
-    m_ctx.ShowInfo(Text(m_language, "正在复位均衡...", "Reset EQ..."),
+    m_ctx.ShowInfo(PickText(m_language, "正在复位均衡...", "Reset EQ..."),
                    kResetNoticeMsPerChannel * int(channels.size()));
     for (int ch : channels)
         m_ctx.Cmd().ResetEqBlock(kFirstAdvancedBlock + ch);

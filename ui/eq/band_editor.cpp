@@ -5,6 +5,7 @@
 #include "protocol/value_convert.h"
 #include "ui/controls/control_id.h"
 #include "ui/controls/image_slider.h"
+#include "ui/controls/page_widgets.h"
 #include "ui/eq/band_list.h"
 
 #include <QButtonGroup>
@@ -20,11 +21,7 @@
 namespace fenno {
 namespace {
 
-struct Caption {
-    const char* zh;
-    const char* en;
-    QString Text(int language) const { return QString::fromUtf8(language == 1 ? en : zh); }
-};
+using Caption = BilingualText;
 
 constexpr Caption kEditorCaption{"类型", "EQ Type"};
 constexpr Caption kFreqCaption{"频率", "F"};
@@ -34,7 +31,6 @@ constexpr Caption kBandNumberName{"频段", "Band"};
 constexpr Caption kSelectorCaption{"类型", "Type"};
 
 // The page draws its controls on this colour; the sliders clear with it.
-const QColor kPageBackground(240, 250, 255);
 
 // The caption walk of the host page looks through these frames to their captioned children.
 constexpr char kCaptionPassThrough[] = "captionPassThrough";

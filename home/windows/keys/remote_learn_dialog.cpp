@@ -6,6 +6,7 @@
 #include "protocol/device.h"
 #include "protocol/home_control.h"
 #include "ui/controls/control_id.h"
+#include "ui/controls/page_widgets.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -25,10 +26,6 @@ namespace {
 constexpr int kSendDelayMs = 100;
 constexpr int kSlotRole = Qt::UserRole;
 
-QString PickL(int language, const char* zh, const char* en) {
-    return QString::fromUtf8(language == 1 ? en : zh);
-}
-
 QString PlugNameOf(const PlugRecord& r) {
     const std::u16string n = PlugName(r);
     return QString::fromUtf16(n.data(), qsizetype(n.size()));
@@ -37,18 +34,15 @@ QString PlugNameOf(const PlugRecord& r) {
 } // namespace
 
 QString KeyStatusText(int status, int language) {
-    return status != 0 ? PickL(language, "已学习", "Ready")
-                       : PickL(language, "未学习", "Not Ready");
+    return status != 0 ? PickText(language, "已学习", "Ready")
+                       : PickText(language, "未学习", "Not Ready");
 }
 
 CRemoteLearnDlg::CRemoteLearnDlg(PageContext& context, Device& device, KeyFiles& keys,
                                  ZWaveEventLogic& logic, QWidget* parent)
     : CHomeTheaterPage(parent), m_context(context), m_device(device), m_keys(keys), m_logic(logic),
       m_language(context.Language()) {
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(240, 250, 255));
-    setPalette(pal);
+    PaintBackground(this);
     m_messageBox = [](QWidget* parent, const QString& text) {
         QMessageBox::information(parent, QString(), text);
     };
@@ -110,7 +104,7 @@ CRemoteLearnDlg::CRemoteLearnDlg(PageContext& context, Device& device, KeyFiles&
 }
 
 QString CRemoteLearnDlg::Pick(const char* zh, const char* en) const {
-    return PickL(m_language, zh, en);
+    return PickText(m_language, zh, en);
 }
 
 void CRemoteLearnDlg::ApplyPageLanguage(int language) {

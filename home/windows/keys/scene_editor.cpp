@@ -7,6 +7,7 @@
 #include "protocol/home_control.h"
 #include "ui/controls/control_id.h"
 #include "ui/controls/image_slider.h"
+#include "ui/controls/page_widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -51,10 +52,6 @@ constexpr ButtonCaption kButtons[] = {
     {1235, "添加延时", "Add delay"},
 };
 
-QString PickL(int language, const char* zh, const char* en) {
-    return QString::fromUtf8(language == 1 ? en : zh);
-}
-
 QString PlugNameOf(const PlugRecord& r) {
     const std::u16string n = PlugName(r);
     return QString::fromUtf16(n.data(), qsizetype(n.size()));
@@ -71,9 +68,9 @@ ScenePair Decode(int data) {
 
 QString SceneStepText(int node, int value, int language, const KeyFiles& keys) {
     if (node == kDelayStepNode)
-        return QStringLiteral("%1%2").arg(value).arg(PickL(language, "秒", "s"));
-    if (value == 0) return PickL(language, "关", "OFF");
-    if (value == kMaxLevel) return PickL(language, "开", "ON");
+        return QStringLiteral("%1%2").arg(value).arg(PickText(language, "秒", "s"));
+    if (value == 0) return PickText(language, "关", "OFF");
+    if (value == kMaxLevel) return PickText(language, "开", "ON");
     if (value >= kFirstKeyValue && value <= kLastKeyValue)
         return QStringLiteral("遥控键:") + keys.GetKeyName(node, value - kFirstKeyValue);
     if (value >= 1 && value < kMaxLevel) {
@@ -90,7 +87,7 @@ QString SceneName(int scene, int language) {
         {"音乐", "Music"}, {"开机", "PowerON"}, {"关机", "PowerOFF"},
     };
     if (!IsValidScene(scene)) return {};
-    return PickL(language, kNames[scene][0], kNames[scene][1]);
+    return PickText(language, kNames[scene][0], kNames[scene][1]);
 }
 
 CDialogZwaveRemoter::CDialogZwaveRemoter(PageContext& context, Device& device, KeyFiles& keys,
@@ -223,7 +220,7 @@ QPushButton* CDialogZwaveRemoter::Button(int controlId) const {
 }
 
 QString CDialogZwaveRemoter::Pick(const char* zh, const char* en) const {
-    return PickL(m_language, zh, en);
+    return PickText(m_language, zh, en);
 }
 
 void CDialogZwaveRemoter::Info(const char* zh, const char* en) const {
