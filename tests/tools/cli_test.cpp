@@ -9,12 +9,14 @@
 #include "tests/tools/process.h"
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <nlohmann/json.hpp>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fenno {
@@ -229,7 +231,11 @@ TEST_F(CliTest, SetAndEqReachTheDeviceWithGlobalOptionsLast) {
     const auto mem = sim.device.Memory();
     EXPECT_EQ(LoadBe16(&mem[size_t(kEqBlocks[7].recordOffset + 2 * 7 + 2)]), 130);
 
-    // The farewell closes every session.
+    // The farewell closes every session. The CLI does not wait for it to be read, so the
+    // simulator may still be handling the second one when the process has gone.
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (sim.device.FramesIn(0x8A) < 2u && std::chrono::steady_clock::now() < bound)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(sim.device.FramesIn(0x8A), 2u);
 }
 
