@@ -284,7 +284,8 @@ bool CMainFrame::AskSaveChanges() {
 
 void CMainFrame::closeEvent(QCloseEvent* e) {
     if (!m_closing) {
-        if (!AskSaveChanges()) {
+        // A tool window with unsaved edits asks first; quitting would lose them silently.
+        if (!m_app.Tools().CloseShown() || !AskSaveChanges()) {
             e->ignore();
             return;
         }

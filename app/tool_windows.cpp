@@ -58,6 +58,12 @@ void ToolWindows::Destroy(int templateId) {
     m_windows.erase(templateId);
 }
 
+bool ToolWindows::CloseShown() {
+    for (const auto& [id, w] : m_windows)
+        if (w && w->isVisible() && !w->close()) return false;
+    return true;
+}
+
 std::vector<QWidget*> ToolWindows::Existing(std::initializer_list<int> ids) const {
     std::vector<QWidget*> out;
     for (int id : ids)

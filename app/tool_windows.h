@@ -54,6 +54,8 @@ class ToolWindows : public QObject {
     // shows it. Null when no window of that kind is built into the program.
     QWidget* Open(int templateId, int variant = 0);
     void Destroy(int templateId);
+    // Closes every shown window; false as soon as one refuses (unsaved edits kept).
+    bool CloseShown();
     // Every existing window, in the order of the given ids.
     std::vector<QWidget*> Existing(std::initializer_list<int> ids) const;
 

@@ -7,6 +7,7 @@
 #include "ui/controls/control_id.h"
 #include "ui/controls/page_widgets.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -422,6 +423,17 @@ CDialogHomeTheater::~CDialogHomeTheater() {
     delete m_switch.data();
     delete m_light.data();
     m_device.Link().statusPoll = true;
+}
+
+void CDialogHomeTheater::closeEvent(QCloseEvent* event) {
+    for (int i = 0; i < m_hosted.size(); ++i) {
+        if (!m_hosted[i].page->MayClose()) {
+            SelectPage(i + 1);
+            event->ignore();
+            return;
+        }
+    }
+    QWidget::closeEvent(event);
 }
 
 QString CDialogHomeTheater::Pick(const char* zh, const char* en) const {

@@ -108,6 +108,8 @@ class CHomeTheaterPage : public QWidget {
     virtual void PageSelected() {}
     // A key job ended or was cancelled: the plug keys page re-reads its key file.
     virtual void RebuildKeyList() {}
+    // The window is closing: false keeps it open.
+    virtual bool MayClose() { return true; }
 };
 
 class CDialogHomeTheater : public QWidget, public CRefreshable, private ZWaveEventHost {
@@ -150,6 +152,9 @@ class CDialogHomeTheater : public QWidget, public CRefreshable, private ZWaveEve
     void SelectPage(int index);
     int CurrentPage() const;
     QPushButton* PageButton(int index) const;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     QString Pick(const char* zh, const char* en) const;

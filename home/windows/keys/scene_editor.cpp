@@ -295,11 +295,22 @@ void CDialogZwaveRemoter::PageSelected() {
         RebuildFromScene();
 }
 
+bool CDialogZwaveRemoter::MayDiscardEdits() {
+    return !m_modified ||
+           m_context.Ask(QString(), Pick("情景已更改，放弃未保存的修改吗？",
+                                         "The scene has unsaved changes. Discard them?"));
+}
+
+bool CDialogZwaveRemoter::MayClose() {
+    if (!MayDiscardEdits()) return false;
+    // The window is kept and shown again later: it then shows the stored scene.
+    RebuildFromScene();
+    return true;
+}
+
 void CDialogZwaveRemoter::SceneChanged(int index) {
     if (index == m_scene || !IsValidScene(index)) return;
-    if (m_modified &&
-        !m_context.Ask(QString(), Pick("情景已更改，放弃未保存的修改吗？",
-                                       "The scene has unsaved changes. Discard them?"))) {
+    if (!MayDiscardEdits()) {
         const QSignalBlocker block(m_scenes);
         m_scenes->setCurrentIndex(m_scene);
         return;

@@ -42,6 +42,8 @@ class CDialogZwaveRemoter : public CHomeTheaterPage {
     void RefreshPage() override;
     void ApplyPageLanguage(int language) override;
     void PageSelected() override;
+    // Unsaved steps: asks whether to discard them.
+    bool MayClose() override;
 
     void AddPlugStep();
     void AddKeyStep();
@@ -82,6 +84,8 @@ class CDialogZwaveRemoter : public CHomeTheaterPage {
     QString Pick(const char* zh, const char* en) const;
     void Info(const char* zh, const char* en) const;
     void SceneChanged(int index);
+    // No unsaved steps, or the user agreed to drop them.
+    bool MayDiscardEdits();
     void PlugChanged();
     void RebuildKeyBox();
     void FillSceneBox();

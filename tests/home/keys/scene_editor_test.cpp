@@ -308,6 +308,31 @@ TEST_F(SceneEditor, LeavingASceneWithEditsAsksFirst) {
     EXPECT_EQ(k.home.questions.size(), 2) << "nothing to lose, nothing asked";
 }
 
+TEST_F(SceneEditor, ClosingTheWindowWithEditsAsksFirst) {
+    k.win->show();
+    const auto stored = ed->Steps();
+    Click(1235);
+    ASSERT_TRUE(ed->Modified());
+    const auto edited = ed->Steps();
+    k.win->SelectPage(0);
+
+    k.home.answer = false;
+    EXPECT_FALSE(k.win->close());
+    EXPECT_TRUE(k.win->isVisible());
+    EXPECT_EQ(k.home.questions.size(), 1);
+    EXPECT_EQ(k.win->CurrentPage(), 1) << "the page with the edits comes to the front";
+    EXPECT_EQ(ed->Steps(), edited);
+
+    k.home.answer = true;
+    EXPECT_TRUE(k.win->close());
+    EXPECT_FALSE(ed->Modified());
+    EXPECT_EQ(ed->Steps(), stored) << "shown again, the window has the stored scene";
+
+    k.win->show();
+    EXPECT_TRUE(k.win->close());
+    EXPECT_EQ(k.home.questions.size(), 2) << "nothing to lose, nothing asked";
+}
+
 TEST_F(SceneEditor, TestSavesOnYesThenRunsWithoutTheSyncDialog) {
     ed->SceneBox()->setCurrentIndex(2);
     ChoosePlug(kSwitch);
