@@ -7,6 +7,7 @@
 #include "app/main_view.h"
 #include "app/main_window.h"
 #include "app/network_dialog.h"
+#include "app/notifier.h"
 #include "app/sync_dialog.h"
 #include "app/wait_dialog.h"
 #include "protocol/device.h"
@@ -64,7 +65,9 @@ bool Render(int language, const QString& path) {
     QPixmap shot = app.Frame()->grab();
     if (!shot.save(path)) return false;
 
-    // Every page in the page area, in the main window as a user sees it, then every tool window.
+    // Every page in the page area, in the main window as a user sees it, then every tool window;
+    // without the connection notice, which would cover the pages' corners.
+    app.View()->Notifier().Remove();
     const QString dir = QFileInfo(path).absolutePath();
     const QString suffix = language == 1 ? QStringLiteral("_en.png") : QStringLiteral("_zh.png");
     for (int page : app.View()->RegisteredPages()) {

@@ -6,6 +6,7 @@
 #include "protocol/value_convert.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
@@ -127,12 +128,11 @@ int BandListKind(std::span<const EqBand> bands, int index) {
 
 CBandList::CBandList(int rowCount, QWidget* parent) : QTableWidget(parent) {
     setColumnCount(kColumnCount);
-    for (int c = 0; c < kColumnCount; ++c) {
+    for (int c = 0; c < kColumnCount; ++c)
         setHorizontalHeaderItem(c, new QTableWidgetItem);
-        setColumnWidth(c, kColumnWidths[static_cast<size_t>(c)]);
-    }
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    FitColumns();
     verticalHeader()->hide();
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -210,6 +210,31 @@ void CBandList::ApplyLanguage(int language) {
     setAccessibleName(Text(kListName, m_language));
     for (int r = 0; r < rowCount(); ++r)
         ShowRow(r);
+}
+
+void CBandList::changeEvent(QEvent* event) {
+    QTableWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) FitColumns();
+}
+
+void CBandList::FitColumns() {
+    std::array<QStringList, kColumnCount> longest{
+        QStringList{QStringLiteral("99")}, {},
+        {FromStd(FormatGain(-15.0))},      {FromStd(FormatHz(20000))},
+        {FromStd(FormatQ(30.0))},
+    };
+    for (int kind = 0; kind < kUserKindCount; ++kind)
+        for (int language : {0, 1})
+            longest[1] << KindName(kind, language);
+    const QFontMetrics fm(font());
+    // Room for the cell's own margins and the focus frame.
+    const int pad = 2 * fm.horizontalAdvance(QLatin1Char(' ')) + 8;
+    for (int c = 0; c < kColumnCount; ++c) {
+        int width = kColumnWidths[static_cast<size_t>(c)];
+        for (const QString& text : longest[static_cast<size_t>(c)])
+            width = std::max(width, fm.horizontalAdvance(text) + pad);
+        setColumnWidth(c, width);
+    }
 }
 
 QString CBandList::CellText(int row, int column) const {

@@ -54,6 +54,9 @@ class CBandList : public QTableWidget {
     // the frequency as it was".
     void ValuesEdited(int band, double gain, double freq, double q);
 
+  protected:
+    void changeEvent(QEvent* event) override;
+
   private:
     struct RowTexts {
         int kind = 1;
@@ -63,6 +66,8 @@ class CBandList : public QTableWidget {
     void ShowRow(int row);
     void OnItemChanged(QTableWidgetItem* item);
     QString HeadingText(int column) const;
+    // The design widths, widened where this font needs more for a column's longest text.
+    void FitColumns();
 
     int m_language = 0;
     bool m_writing = false;

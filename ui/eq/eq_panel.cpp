@@ -512,16 +512,30 @@ void CEqPanel::PaintStatic(QPainter& p, const EqPlotGeometry& g) const {
     }
 }
 
-void CEqPanel::PaintTitle(QPainter& p, const EqPlotGeometry& g) const {
+QRect CEqPanel::TitleRect(const EqPlotGeometry& g) const {
     const QString title = Title();
-    if (title.isEmpty()) return;
+    if (title.isEmpty()) return {};
     const QFontMetrics fm(m_panelFont);
     const int w = fm.horizontalAdvance(title);
-    const int x = g.Plot().right - w - 2;
-    const int y = g.Plot().top - fm.height() - 1;
+    const QRect r(g.Plot().right - w - 2, g.Plot().top - fm.height() - 1, w + 1, fm.height());
+    // On a narrow panel the selected band's info line needs the top row: the title gives way.
+    if (const EqBand* b = g.IsEmpty() ? nullptr : InfoLineBand();
+        b && r.left() < InfoLineRight(*b) + 8)
+        return {};
+    return r;
+}
+
+bool CEqPanel::TitleVisible() const {
+    return !TitleRect(Geometry()).isEmpty();
+}
+
+void CEqPanel::PaintTitle(QPainter& p, const EqPlotGeometry& g) const {
+    const QRect r = TitleRect(g);
+    if (r.isEmpty()) return;
+    const QString title = Title();
     p.setFont(m_panelFont);
     p.setPen(QColor::fromRgba(kTitleText));
-    p.drawText(QRect(x, y, w + 1, fm.height()), Qt::AlignLeft | Qt::AlignTop, title);
+    p.drawText(r, Qt::AlignLeft | Qt::AlignTop, title);
 }
 
 void CEqPanel::PaintSelectedArea(QPainter& p, const EqPlotGeometry& g) const {
@@ -634,11 +648,26 @@ void CEqPanel::PaintValueLabels(QPainter& p, const EqPlotGeometry& g, int index)
     p.restore();
 }
 
-void CEqPanel::PaintInfoLine(QPainter& p, const EqBand& band) const {
+QString CEqPanel::InfoHead(const EqBand& band) const {
     const char* format = m_language == 1 ? "Index=%d     Frequency=%.0fHz    Q=%.2f     Gain="
                                          : "EQ号=%d    频率=%.0fHz    Q值=%.2f     增益=";
-    const QString head =
-        QString::asprintf(format, band.index + 1, double{band.frequency}, double{band.q});
+    return QString::asprintf(format, band.index + 1, double{band.frequency}, double{band.q});
+}
+
+const EqBand* CEqPanel::InfoLineBand() const {
+    if (m_selected < 0 || m_selected >= BandCount()) return nullptr;
+    const EqBand& b = m_model.Bands()[m_selected];
+    return b.kind == kFilterOff ? nullptr : &b;
+}
+
+int CEqPanel::InfoLineRight(const EqBand& band) const {
+    const QFontMetrics fm(m_infoFont);
+    return kInfoX + fm.horizontalAdvance(InfoHead(band)) +
+           fm.horizontalAdvance(Q(FormatGain(band.gain)) + QLatin1Char(' '));
+}
+
+void CEqPanel::PaintInfoLine(QPainter& p, const EqBand& band) const {
+    const QString head = InfoHead(band);
     const QString gain = Q(FormatGain(band.gain)) + QLatin1Char(' ');
     QRgb colour = kInfoGreen;
     switch (EqPlotGeometry::InfoGainColour(band.gain)) {

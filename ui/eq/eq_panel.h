@@ -73,6 +73,9 @@ class CEqPanel : public QWidget {
 
     // The mapping the panel paints and hit-tests with, for the current client size.
     EqPlotGeometry Geometry() const;
+    // Whether the block title is painted: a selected band's info line takes the top row of a
+    // panel too narrow for both.
+    bool TitleVisible() const;
 
     // Runs a menu command as if it had been chosen from the panel's menus.
     void RunMenuCommand(int command);
@@ -131,11 +134,17 @@ class CEqPanel : public QWidget {
 
     void PaintStatic(QPainter& p, const EqPlotGeometry& g) const;
     void PaintTitle(QPainter& p, const EqPlotGeometry& g) const;
+    // Empty when no title is painted.
+    QRect TitleRect(const EqPlotGeometry& g) const;
     void PaintSelectedArea(QPainter& p, const EqPlotGeometry& g) const;
     void PaintSumCurve(QPainter& p, const EqPlotGeometry& g) const;
     void PaintHandles(QPainter& p, const EqPlotGeometry& g) const;
     void PaintValueLabels(QPainter& p, const EqPlotGeometry& g, int index) const;
     void PaintInfoLine(QPainter& p, const EqBand& band) const;
+    QString InfoHead(const EqBand& band) const;
+    // The band whose info line is shown (selected and not off), or null.
+    const EqBand* InfoLineBand() const;
+    int InfoLineRight(const EqBand& band) const;
 
     EqModel m_model;
     int m_bandCountOverride = -1; // bands shown through ShowBands

@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -59,7 +60,17 @@ TEST(BandListTest, HeadingsAndWidthsFollowTheLanguage) {
     CBandList list;
     const int widths[] = {30, 60, 60, 60, 50};
     for (int c = 0; c < CBandList::kColumnCount; ++c)
-        EXPECT_EQ(list.columnWidth(c), widths[c]);
+        EXPECT_GE(list.columnWidth(c), widths[c]);
+    // The longest values are not cut, whatever the font.
+    QFont large = list.font();
+    large.setPointSize(14);
+    list.setFont(large);
+    const QFontMetrics fm(list.font());
+    const std::pair<int, const char*> longest[] = {
+        {2, "-15.0dB"}, {3, "20000Hz"}, {4, "30.00"}, {1, "关闭"}, {1, "PEQ"}};
+    for (auto [column, text] : longest)
+        EXPECT_LE(fm.horizontalAdvance(QString::fromUtf8(text)) + 6, list.columnWidth(column))
+            << text;
     const QStringList zh{"", "类型", "增益", "频率", "Q值"};
     const QStringList en{"", "Type", "Gain", "Freq", "Q"};
     for (int language : {1, 0}) {

@@ -435,6 +435,28 @@ TEST_F(EqPanelTest, TooSmallPanelIgnoresTheMouse) {
     panel->grab(); // painting an empty plot must not fail
 }
 
+TEST_F(EqPanelTest, TitleGivesWayToTheInfoLineWhenBothDoNotFit) {
+    struct Case {
+        int width;
+        int language;
+        int selected;
+        bool titleShown;
+    };
+    const Case cases[] = {
+        {900, 0, kBand1k, true},  {900, 1, kBand1k, true}, // room for both
+        {436, 1, kBand1k, false}, {436, 0, -1, true},      // no info line without a selection
+        {300, 0, kBand1k, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << " px, language " << c.language);
+        panel->resize(c.width, kPanelSize.height());
+        panel->SetLanguage(c.language);
+        panel->SetSelectedBand(c.selected);
+        EXPECT_EQ(panel->TitleVisible(), c.titleShown);
+        panel->grab();
+    }
+}
+
 TEST_F(EqPanelTest, MenusFollowTheLanguage) {
     panel->SetLanguage(1);
     QStringList texts;
