@@ -77,11 +77,16 @@ bool HomeControl::Network() const {
 
 bool HomeControl::PollFlag(const std::atomic<bool>& flag, std::chrono::milliseconds every,
                            int times) const {
-    for (int i = 0; i < times; ++i) {
-        if (flag.load()) return true;
+    // A deadline, not a count of naps: naps oversleep on a busy machine, and 200 of them
+    // would stretch the bound well past what the user was promised.
+    const auto until = std::chrono::steady_clock::now() + every * times;
+    while (!flag.load()) {
         // Without a link no answer can come; the wait would only hold up closing.
         if (!Connected()) break;
-        std::this_thread::sleep_for(every);
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= until) break;
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(every, until - now));
     }
     return flag.load();
 }
@@ -215,6 +220,9 @@ void HomeControl::ZWAVE_ReadAll() {
     std::this_thread::sleep_for(kReadAllScenes);
     for (int s = 0; s < kSceneCount; ++s)
         read(SceneAddress(s), kSceneRecordSize);
+    // The last answer too, so that a job ending after this has every record; then the signal
+    // goes back to the next sender.
+    if (m_link.replyEvent.Wait(kReplyBound)) m_link.replyEvent.Set();
 }
 
 void HomeControl::ZWAVE_LoadMode(int scene) {

@@ -86,7 +86,8 @@ class SimTcpServer::Loop {
     void Accept(SimClock::time_point now);
     void Reject(int fd, SimClock::time_point now);
     void CloseClient();
-    void Receive();
+    // One read of the client; false when nothing was read (none waiting, or it hung up).
+    bool Receive();
     void Feed(const uint8_t* bytes, size_t n);
     void OnFrame(const uint8_t* payload, size_t len);
     void DrainDeviceOutput(SimClock::time_point now);
@@ -176,6 +177,11 @@ SimClock::time_point SimTcpServer::Loop::NextWake(SimClock::time_point now) cons
 void SimTcpServer::Loop::Accept(SimClock::time_point now) {
     const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) return;
+    // The current client may have sent its farewell and hung up already: read that first, so
+    // that a client connecting right after another one left is not turned away. Bounded, as a
+    // client that keeps sending never ends this.
+    for (int i = 0; i < 16 && m_fd >= 0 && Receive(); ++i) {
+    }
     if (m_fd >= 0) {
         Reject(fd, now);
         return;
@@ -237,17 +243,18 @@ void SimTcpServer::Loop::CloseClient() {
     m_server.m_clientConnected.store(false);
 }
 
-void SimTcpServer::Loop::Receive() {
+bool SimTcpServer::Loop::Receive() {
     uint8_t buf[4096];
     const ssize_t n = ::recv(m_fd, buf, sizeof buf, 0);
-    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return false;
     if (n <= 0) {
         CloseClient();
-        return;
+        return false;
     }
     Feed(buf, size_t(n));
     DrainDeviceOutput(SimClock::now());
     Send();
+    return true;
 }
 
 void SimTcpServer::Loop::Feed(const uint8_t* bytes, size_t n) {
