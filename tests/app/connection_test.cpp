@@ -368,7 +368,9 @@ namespace {
 // `fenno --connect HOST[:PORT]`: the network dialog's steps at start, instead of USB.
 TEST_F(ConnectionTest, ConnectOptionSynchronisesAndSavesTheAddress) {
     SimDevice sim;
-    SimTcpServer server(sim, {});
+    SimServerConfig free;
+    free.port = 0; // the device's own port may be taken on this machine
+    SimTcpServer server(sim, free);
     ASSERT_EQ(server.Start(), 0);
     RigOptions o;
     o.demo = false;

@@ -57,10 +57,12 @@ TEST_F(ModeTest, FileNamedM3IsWrittenThenStoredAsModeThree) {
     Choose(rig, path);
 
     rig.View().OnCommand(cmd::kLoadFile[0]);
-    // The write job ran under the sync dialog; then 03 02, and 20 ms later 04 02.
+    // The write job ran under the sync dialog; then 03 02, and 20 ms later 04 02. The job does
+    // not wait for the end frame's answer: the device reads frames in order, so once the store
+    // has arrived the others have.
+    ASSERT_TRUE(WaitFor([&] { return rig.Sim().FramesIn(kCmdStoreMode) == 1; }, 5000));
     EXPECT_EQ(rig.Sim().FramesIn(kCmdWriteImage), 70u);
     EXPECT_EQ(rig.Sim().FramesIn(kCmdWriteImageEnd), 1u);
-    ASSERT_TRUE(WaitFor([&] { return rig.Sim().FramesIn(kCmdStoreMode) == 1; }, 3000));
     EXPECT_EQ(rig.Sim().FramesIn(kCmdSetCurrentMode), 1u);
     EXPECT_EQ(rig.Sim().CurrentMode(), 2);
     EXPECT_EQ(rig.Sim().StoredMode(2), image);

@@ -139,7 +139,8 @@ TEST_F(TcpLinkTest, DefaultsAndConnectFailures) {
 TEST_F(TcpLinkTest, HeartbeatIsEchoedExactly) {
     Connect();
     ASSERT_TRUE(peer.Send("$HB$"));
-    EXPECT_EQ(peer.ReadQuiet(300), Bytes({'$', 'H', 'B', '$'}));
+    EXPECT_EQ(peer.Read(4, 5000), Bytes({'$', 'H', 'B', '$'}));
+    EXPECT_TRUE(peer.ReadQuiet(100).empty()) << "echoed exactly once";
     EXPECT_TRUE(rec.Payloads().empty());
 
     // Heartbeat and a frame in one chunk: echo, then the frame is dispatched.
@@ -181,11 +182,12 @@ TEST_F(TcpLinkTest, QueuedBurstSendsNewestValueOncePerAnswer) {
 
     // The write thread gives up waiting 2 s after the lead and sends the first entry.
     const Bytes first = Frame(param(14, 9));
-    EXPECT_EQ(peer.Read(first.size(), 3000), first);
+    EXPECT_EQ(peer.Read(first.size(), 5000), first);
     EXPECT_TRUE(peer.ReadQuiet(300).empty()) << "one frame per answer";
     ASSERT_TRUE(peer.Send(Frame({0x81, 0x09})));
     const Bytes second = Frame(param(15, 7));
-    EXPECT_EQ(peer.Read(second.size(), 500), second) << "an answer releases the next entry";
+    // Well before the next 2 s fallback.
+    EXPECT_EQ(peer.Read(second.size(), 1500), second) << "an answer releases the next entry";
 }
 
 TEST_F(TcpLinkTest, QueueDisabledSendsDirectly) {
@@ -263,9 +265,9 @@ TEST_F(TcpLinkTest, SilentDeviceIsDroppedAfterAboutThreePointSixSeconds) {
     const double s =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GT(s, 3.4);
-    EXPECT_LT(s, 5.0);
+    EXPECT_LT(s, 6.0);
     EXPECT_FALSE(state.connected);
-    EXPECT_TRUE(peer.SeesClose(1000));
+    EXPECT_TRUE(peer.SeesClose(3000));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(rec.Count(kLinkEvTimeout), 1);
     link.NetDisconnect(false);

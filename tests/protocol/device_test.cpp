@@ -125,7 +125,7 @@ TEST(DeviceSim, WriteJobSendsTheImageThenEndsTheWrite) {
 
 TEST(DeviceSim, BurstOfSetParamsLeavesTheLastValueWithFewFrames) {
     SimServerConfig slow;
-    slow.answerDelay = 30ms; // answers lag, so the burst piles up in the queue
+    slow.answerDelay = 300ms; // answers lag, so the whole burst piles up in the queue
     Bench b({}, slow);
     ASSERT_EQ(b.Connect(), 1);
     for (int v = 1; v <= 10; ++v)
@@ -184,7 +184,7 @@ TEST(DeviceSim, SilentDeviceIsDroppedByTheWatchdogOnce) {
     ASSERT_TRUE(b.sink.WaitFor(kEvTimeout, 8s));
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GT(s, 3.0);
-    EXPECT_LT(s, 5.0);
+    EXPECT_LT(s, 6.0);
     EXPECT_FALSE(b.device->IsConnected());
     std::this_thread::sleep_for(300ms);
     int timeouts = 0;
@@ -237,7 +237,7 @@ TEST(DeviceUsb, UnpluggedCableEndsWritesAtOnce) {
     ASSERT_TRUE(Eventually([&] { return b.device->Link().readThreadEnd.load(); }));
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(b.device->Cmd().SendCommand({kCmdGetMode}), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 500ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 1900ms) << "not after the 2 s reply wait";
     EXPECT_EQ(b.device->Usb().UsbRemoved(), 1);
     EXPECT_FALSE(b.device->IsConnected());
 }

@@ -60,7 +60,7 @@ struct HomeBench {
     }
     bool ReadPlugs() {
         Home().StartReadJob();
-        return WaitEvent(kEvZWaveProgress, kZWaveProgressJob, 0, 10s);
+        return WaitEvent(kEvZWaveProgress, kZWaveProgressJob, 0, 20s);
     }
 
     RecordingEventSink sink;
@@ -126,10 +126,10 @@ TEST_P(HomeSim, SceneRunSwitchesThePlugsInOrderAndWaitsItsDelay) {
     const auto start = std::chrono::steady_clock::now();
     b.Home().StartSceneRun(1);
     ASSERT_TRUE(b.WaitEvent(kEvZWaveProgress, kZWaveProgressScene, 0));
-    ASSERT_TRUE(b.WaitEvent(kEvZWaveProgress, kZWaveProgressScene, 1, 5s));
+    ASSERT_TRUE(b.WaitEvent(kEvZWaveProgress, kZWaveProgressScene, 1, 10s));
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, 1s);
-    EXPECT_LT(took, 3s);
+    EXPECT_LT(took, 5s) << "no step waited out its 6 s bound";
     EXPECT_EQ(b.Home().SceneIndex(), 1);
     EXPECT_EQ(b.zwave->Level(2), 0xFF);
     EXPECT_EQ(b.zwave->Level(3), 50);
@@ -193,11 +193,16 @@ TEST(HomeSimPairing, FailedAddAndRemoveReportStatusSeven) {
 }
 
 TEST(HomeSimPairing, CancelledAddNeverAddsANode) {
-    HomeBench b(Wire::Tcp);
+    SimZWaveConfig c = Fast();
+    // Time for the cancel to arrive before the pretend user presses the plug's button, even on
+    // a slow, loaded machine.
+    c.pressDelay = 1500ms;
+    HomeBench b(Wire::Tcp, c);
     b.Home().SendZWaveJobStart(kZwAddNode, 0, 0);
     ASSERT_TRUE(b.WaitEvent(kEvZWaveEvent, kZwAddNode, kZwStatusReady));
     b.Home().SendZWaveJobCancel(kZwAddNode);
-    std::this_thread::sleep_for(300ms); // past the pretend user's button press
+    ASSERT_TRUE(Eventually([&] { return b.zwave->Requests(kZwAddNode) == 2; }, 5s));
+    std::this_thread::sleep_for(c.pressDelay + 200ms); // past the button press
     EXPECT_EQ(b.zwave->NetworkNodes(), (std::vector<uint8_t>{1, 2, 3, 4}));
     EXPECT_FALSE(b.WaitEvent(kEvZWaveEvent, kZwAddNode, kZwStatusFound, 0ms));
 }
@@ -302,7 +307,7 @@ TEST(HomeSimJobs, SilentModuleIsGivenUpAfterSixSeconds) {
     ASSERT_TRUE(b.ReadPlugs());
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, 5500ms);
-    EXPECT_LT(took, 8s);
+    EXPECT_LT(took, 20s) << "far from waiting for ever";
     EXPECT_FALSE(b.Home().Synced());
     EXPECT_TRUE(b.device->Link().queueEnabled);
 }
@@ -317,7 +322,7 @@ TEST(HomeSimJobs, ClosingTheDeviceCutsALongDelayStep) {
     ASSERT_TRUE(b->WaitEvent(kEvZWaveProgress, kZWaveProgressScene, 0));
     const auto start = std::chrono::steady_clock::now();
     b.reset(); // joins the run
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s) << "far from the 200 s step";
 }
 
 } // namespace

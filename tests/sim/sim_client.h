@@ -60,7 +60,7 @@ class SimClient {
     }
 
     // The next answer payload with its 0x81 prefix, or none within the time.
-    std::optional<Bytes> Next(int timeoutMs = 1000) {
+    std::optional<Bytes> Next(int timeoutMs = 5000) {
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
         while (m_answers.empty()) {
             if (!Pump(deadline)) return std::nullopt;
@@ -71,7 +71,7 @@ class SimClient {
     }
 
     // Sends one command and returns its answer without the prefix; empty when none came.
-    Bytes Call(const Bytes& payload, int timeoutMs = 1000) {
+    Bytes Call(const Bytes& payload, int timeoutMs = 5000) {
         if (!Send(payload)) return {};
         auto a = Next(timeoutMs);
         if (!a || a->empty() || (*a)[0] != kTcpPrefixCommand) return {};

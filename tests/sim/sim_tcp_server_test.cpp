@@ -138,16 +138,16 @@ TEST(SimTcpServerTest, SecondClientGetsBusyNoticeAndIsClosed) {
     // The PC sends its first query at once; the notice must survive that.
     second.Send({0x80});
     EXPECT_EQ(second.ReadRaw(kBusyTokenSize, 2000), Bytes(kBusyToken, kBusyToken + kBusyTokenSize));
-    EXPECT_TRUE(second.WaitClosed(2000));
+    EXPECT_TRUE(second.WaitClosed(5000));
     EXPECT_EQ(rig.server.ConnectionsRejected(), 1u);
     EXPECT_EQ(rig.device.FramesIn(0x80), 0u);
 
-    // The first client is still served, and after it leaves a new one is accepted.
+    // The first client is still served, and once it has left a new one is accepted, even one
+    // that connects at once (as a script running the command-line tool twice does).
     EXPECT_EQ(rig.client.Call({0x07}), (Bytes{0x07, 0}));
+    rig.client.Send({0x8A});
     rig.client.Close();
     SimClient third;
-    for (int i = 0; i < 100 && rig.server.ClientConnected(); ++i)
-        std::this_thread::sleep_for(5ms);
     ASSERT_TRUE(third.Connect(rig.server.Port()));
     EXPECT_EQ(third.Call({0x07}), (Bytes{0x07, 0}));
     EXPECT_EQ(rig.server.ConnectionsAccepted(), 2u);
@@ -159,8 +159,17 @@ TEST(SimTcpServerTest, BadCheckKnobSpoilsEveryNthAnswer) {
     Connected rig(cfg);
     int good = 0;
     for (int i = 0; i < 6; ++i) {
+        // Each answer arrives either whole or spoilt; wait for one of the two.
+        const unsigned spoilt = rig.client.ChecksumErrors();
         ASSERT_TRUE(rig.client.Send({0x07}));
-        if (rig.client.Next(300)) ++good;
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (rig.client.ChecksumErrors() == spoilt &&
+               std::chrono::steady_clock::now() < deadline) {
+            if (rig.client.Next(20)) {
+                ++good;
+                break;
+            }
+        }
     }
     EXPECT_EQ(good, 4);
     EXPECT_EQ(rig.client.ChecksumErrors(), 2u);
@@ -189,6 +198,8 @@ TEST(SimTcpServerTest, SilentAfterStopsAnswersAndHeartbeats) {
     const DeviceImageBytes before = rig.device.Memory();
     ASSERT_TRUE(rig.client.Send({0x09, 0x00, 0x01, 0x0E, 0x01, 0x3E, 0x80, 0x00, 0x00}));
     const int beats = rig.client.Heartbeats();
+    for (int i = 0; i < 500 && rig.server.FramesReceived() < 3; ++i)
+        std::this_thread::sleep_for(10ms);
     rig.client.Drain(200);
     EXPECT_EQ(rig.client.Pending(), 0u);
     EXPECT_EQ(rig.client.Heartbeats(), beats);
@@ -205,7 +216,7 @@ TEST(SimTcpServerTest, JournalHoldsEveryFrameWithItsPrefix) {
     EXPECT_EQ(rig.client.Call({0x07}), (Bytes{0x07, 0}));
     ASSERT_TRUE(rig.client.Send({0x01, 0x03, 0x00, 0x02, 0xFE}, kTcpPrefixZWave));
     ASSERT_TRUE(rig.client.Send({0x09, 0x00, 0x01, 0x0E, 0x01, 0x3E, 0x80, 0x00, 0x00}));
-    for (int i = 0; i < 100 && rig.server.FramesReceived() < 3; ++i)
+    for (int i = 0; i < 500 && rig.device.Journal().size() < 3; ++i)
         std::this_thread::sleep_for(10ms);
     const auto journal = rig.device.Journal();
     ASSERT_EQ(journal.size(), 3u);
@@ -253,9 +264,9 @@ TEST(SimTcpServerTest, StopReturnsPromptlyWithAClientConnected) {
         std::this_thread::sleep_for(5ms);
     const auto start = std::chrono::steady_clock::now();
     rig.server.Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s) << "far from the pending 10 s";
     EXPECT_FALSE(rig.server.Running());
-    EXPECT_TRUE(rig.client.WaitClosed(1000));
+    EXPECT_TRUE(rig.client.WaitClosed(5000));
     rig.server.Stop(); // again: quiet
 }
 

@@ -26,18 +26,28 @@ namespace fs = std::filesystem;
 using json = nlohmann::json;
 using test::ProcessResult;
 
-// A loopback port that refuses connections: bound once, then closed.
-uint16_t RefusedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
+// A loopback port that refuses connections: bound but not listening, and held for the test's
+// lifetime so that no other test can take it meanwhile.
+class RefusedPort {
+  public:
+    RefusedPort() : m_fd(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        socklen_t len = sizeof addr;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+    }
+    ~RefusedPort() { ::close(m_fd); }
+    RefusedPort(const RefusedPort&) = delete;
+    RefusedPort& operator=(const RefusedPort&) = delete;
+    uint16_t Port() const { return m_port; }
+
+  private:
+    int m_fd;
+    uint16_t m_port = 0;
+};
 
 // A simulated amplifier on a free loopback port.
 struct Sim {
@@ -84,7 +94,7 @@ class CliTest : public ::testing::Test {
         for (std::string& a : args) {
             Replace(a, "{sim}", sim.Address());
             Replace(a, "{old}", oldSim.Address());
-            Replace(a, "{refused}", "127.0.0.1:" + std::to_string(refused));
+            Replace(a, "{refused}", "127.0.0.1:" + std::to_string(refused.Port()));
             Replace(a, "{dir}", dir.string());
         }
         return test::RunProgram(FENNO_CLI_PATH, args, dir);
@@ -96,7 +106,7 @@ class CliTest : public ::testing::Test {
     fs::path dir;
     Sim sim;
     Sim oldSim{OldCommandSet()};
-    uint16_t refused = RefusedPort();
+    RefusedPort refused;
 };
 
 struct Case {

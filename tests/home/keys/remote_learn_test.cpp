@@ -145,6 +145,9 @@ TEST_F(KeysPage, TheFilesIndexIsTheSlotNotTheRowNumber) {
 
     ClickRow(1); // Index 30
     QTest::mouseClick(k.learn->TransmitButton(), Qt::LeftButton);
+    // The wait dialog would hold the user until then; a second send to the same node queued
+    // before the first left would replace it in the write queue.
+    ASSERT_TRUE(k.home.PumpUntil([&] { return !k.SentValues(kIrPlug).empty(); }));
     k.home.wait = {};
     ClickRow(0); // Index 31
     QTest::mouseClick(k.learn->LearnButton(), Qt::LeftButton);
