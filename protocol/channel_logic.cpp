@@ -221,16 +221,24 @@ CompressorValues StoredCompressor(const ParamStore& store, int ch) {
 }
 
 std::array<int, 4> CompressorPositions(const ParamStore& store, int ch) {
-    const CompressorValues c =
-        ch >= 0 && ch < int(store.compressor.size()) ? store.compressor[ch] : CompressorValues{};
+    return CompressorPositions(ch >= 0 && ch < int(store.compressor.size()) ? store.compressor[ch]
+                                                                            : CompressorValues{});
+}
+
+std::array<int, 4> CompressorPositions(const CompressorValues& c) {
     return {ToSlider(c.threshold, kThresholdSlider), ToSlider(c.ratio, kRatioSlider),
             ToSlider(c.attackMs, kAttackSlider), ToSlider(c.releaseMs, kReleaseSlider)};
 }
 
 CompressorValues CompressorForSend(const ParamStore& store, int ch, CompressorSlider moved,
                                    int position) {
-    const CompressorValues c =
-        ch >= 0 && ch < int(store.compressor.size()) ? store.compressor[ch] : CompressorValues{};
+    return CompressorForSend(ch >= 0 && ch < int(store.compressor.size()) ? store.compressor[ch]
+                                                                          : CompressorValues{},
+                             moved, position);
+}
+
+CompressorValues CompressorForSend(const CompressorValues& c, CompressorSlider moved,
+                                   int position) {
     // Attack and release read back as e.g. 99.997 ms; truncating would send 99 ms.
     CompressorValues v{
         ClampToSlider(c.threshold, kThresholdSlider), ClampToSlider(c.ratio, kRatioSlider),

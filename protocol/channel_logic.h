@@ -83,5 +83,9 @@ std::array<int, 4> CompressorPositions(const ParamStore& store, int ch);
 // attack and release rounded to the nearest ms.
 CompressorValues CompressorForSend(const ParamStore& store, int ch, CompressorSlider moved,
                                    int position);
+// The same two for four values kept elsewhere (the music input's automatic level).
+std::array<int, 4> CompressorPositions(const CompressorValues& kept);
+CompressorValues CompressorForSend(const CompressorValues& kept, CompressorSlider moved,
+                                   int position);
 
 } // namespace fenno

@@ -12,7 +12,6 @@
 #include "ui/eq/exciter_eq_panel.h"
 #include "ui/tools/features/cloudness_dlg.h"
 #include "ui/tools/features/exciter_panel.h"
-#include "ui/tools/features/music_level_values.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

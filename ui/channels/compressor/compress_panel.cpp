@@ -48,17 +48,11 @@ void CCompressPanelPlus::SetEnabledFlag(bool enabled) {
 }
 
 // The grid and its labels change only with the size, so they are drawn once per size.
-const QPixmap& CCompressPanelPlus::Background() {
-    const qreal dpr = devicePixelRatioF();
-    if (m_background.size() == size() * dpr && m_background.devicePixelRatio() == dpr)
-        return m_background;
-    m_background = QPixmap(size() * dpr);
-    m_background.setDevicePixelRatio(dpr);
-    m_background.fill(Qt::black);
+void CCompressPanelPlus::PaintGrid(QPainter& p) const {
+    p.fillRect(rect(), Qt::black);
     const CompressorCurveGeometry g = Geometry();
-    if (g.IsEmpty()) return m_background;
+    if (g.IsEmpty()) return;
 
-    QPainter p(&m_background);
     QFont font(QStringLiteral("宋体"));
     font.setPixelSize(12);
     p.setFont(font);
@@ -84,12 +78,12 @@ const QPixmap& CCompressPanelPlus::Background() {
         const double w = fm.horizontalAdvance(text);
         p.drawText(QRectF(x - w / 2, height() - 23, w + 1, fm.height()), Qt::AlignCenter, text);
     }
-    return m_background;
 }
 
 void CCompressPanelPlus::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.drawPixmap(0, 0, Background());
+    p.drawPixmap(0, 0,
+                 m_grid.Get(size(), devicePixelRatioF(), [this](QPainter& g) { PaintGrid(g); }));
     const CompressorCurveGeometry g = Geometry();
     if (g.IsEmpty()) return;
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ui/channels/compressor/compressor_curve_geometry.h"
+#include "ui/eq/eq_paint.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -31,11 +32,12 @@ class CCompressPanelPlus : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    const QPixmap& Background();
+    // The grid and its labels: they change only with the size.
+    void PaintGrid(QPainter& p) const;
 
     CurveParams m_params;
     bool m_enabled = false;
-    QPixmap m_background;
+    eqpaint::StaticLayer m_grid;
 };
 
 } // namespace fenno

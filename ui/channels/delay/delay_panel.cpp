@@ -62,17 +62,11 @@ void CDelayPanel::SetRowEnabled(int row, bool enabled) {
     update();
 }
 
-const QPixmap& CDelayPanel::Background() {
-    const qreal dpr = devicePixelRatioF();
-    if (m_background.size() == size() * dpr && m_background.devicePixelRatio() == dpr)
-        return m_background;
-    m_background = QPixmap(size() * dpr);
-    m_background.setDevicePixelRatio(dpr);
-    m_background.fill(Qt::black);
+void CDelayPanel::PaintGrid(QPainter& p) const {
+    p.fillRect(rect(), Qt::black);
     const DelayGraphGeometry g = Geometry();
-    if (g.IsEmpty()) return m_background;
+    if (g.IsEmpty()) return;
 
-    QPainter p(&m_background);
     const QFont font = GraphFont();
     p.setFont(font);
     const QFontMetrics fm(font);
@@ -98,7 +92,6 @@ const QPixmap& CDelayPanel::Background() {
         p.drawText(QRectF(g.XOfTime(ms) - w / 2, g.PlotBottom() + 5, w, fm.height()),
                    Qt::AlignCenter, text);
     }
-    return m_background;
 }
 
 void CDelayPanel::DrawRow(QPainter& p, const DelayGraphGeometry& g, int row) {
@@ -124,7 +117,8 @@ void CDelayPanel::DrawRow(QPainter& p, const DelayGraphGeometry& g, int row) {
 
 void CDelayPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.drawPixmap(0, 0, Background());
+    p.drawPixmap(0, 0,
+                 m_grid.Get(size(), devicePixelRatioF(), [this](QPainter& g) { PaintGrid(g); }));
     const DelayGraphGeometry g = Geometry();
     if (g.IsEmpty()) return;
     p.setRenderHint(QPainter::Antialiasing);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ui/channels/delay/delay_graph_geometry.h"
+#include "ui/eq/eq_paint.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -41,13 +42,14 @@ class CDelayPanel : public QWidget {
     void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
-    const QPixmap& Background();
+    // The grid and its labels: they change only with the size.
+    void PaintGrid(QPainter& p) const;
     void DrawRow(QPainter& p, const DelayGraphGeometry& g, int row);
 
     std::array<double, kDelayRows> m_ms{};
     std::array<bool, kDelayRows> m_enabled{};
     int m_dragged = -1;
-    QPixmap m_background;
+    eqpaint::StaticLayer m_grid;
 };
 
 } // namespace fenno

@@ -2,6 +2,7 @@
 
 #include "app/page/page_context.h"
 #include "eq/filter_kind.h"
+#include "protocol/channel_logic.h"
 #include "protocol/commands.h"
 #include "protocol/param_address.h"
 #include "protocol/param_store.h"
@@ -11,7 +12,6 @@
 #include "ui/controls/page_widgets.h"
 #include "ui/eq/exciter_eq_panel.h"
 #include "ui/tools/features/exciter_panel.h"
-#include "ui/tools/features/music_level_values.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -393,7 +393,7 @@ void CloudnessDlg::RefreshFromStore() {
     m_sliders[kSubLevel]->setPos(
         ToSlider(store.Host(kAutoSubDecayLevel.module, kAutoSubDecayLevel.index),
                  kFeatureRanges[kSubLevel]));
-    const std::array<int, 4> level = MusicLevelPositions(store.musicCompressor);
+    const std::array<int, 4> level = CompressorPositions(store.musicCompressor);
     for (int i = 0; i < 4; ++i)
         m_sliders[size_t(kThreshold + i)]->setPos(level[size_t(i)]);
     for (int row = 0; row < kFeatureRows; ++row)
@@ -492,7 +492,7 @@ void CloudnessDlg::OnFeatureSlider(int row, int pos) {
         break;
     default: {
         const CompressorValues v =
-            MusicLevelForSend(m_context.Store().musicCompressor, LevelSlider(row), pos);
+            CompressorForSend(m_context.Store().musicCompressor, LevelSlider(row), pos);
         cmd.SetMusicCompressor(v.threshold, v.ratio, v.attackMs, v.releaseMs);
         break;
     }
