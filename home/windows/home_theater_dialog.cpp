@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QUrl>
@@ -74,12 +75,26 @@ QString TypeName(int type, int language) {
     return {};
 }
 
-QString NameOf(const PlugRecord& r) {
-    const std::u16string n = PlugName(r);
+} // namespace
+
+QString PlugNameText(const PlugRecord& record) {
+    const std::u16string n = PlugName(record);
     return QString::fromUtf16(n.data(), qsizetype(n.size()));
 }
 
-} // namespace
+void FillPlugBox(QComboBox* box, const HomeControl& home) {
+    const QSignalBlocker block(box);
+    box->clear();
+    for (int node : home.PlugNodes())
+        if (IsPlugNode(node)) box->addItem(PlugNameText(home.GetPlugRecord(node)), node);
+    box->setCurrentIndex(-1);
+}
+
+int SelectedPlugNode(const QComboBox* box) {
+    if (box->currentIndex() < 0) return 0;
+    const int node = box->currentData().toInt();
+    return IsPlugNode(node) ? node : 0;
+}
 
 // The power-scene buttons: the power symbol, green for on, grey for off. Fonts on a fresh
 // machine may lack the Unicode power glyphs, so it is drawn.
@@ -164,7 +179,7 @@ CDlgZwaveEdit::CDlgZwaveEdit(int node, const PlugRecord& record, const QStringLi
     } else {
         const int type = record[0];
         m_type->setCurrentIndex(type == kPlugSwitch || type == kPlugDimmer ? type - 1 : -1);
-        m_name->setText(NameOf(record));
+        m_name->setText(PlugNameText(record));
     }
     m_name->setCursorPosition(int(m_name->text().size()));
     m_name->setFocus();
@@ -517,7 +532,7 @@ void CDialogHomeTheater::RefreshAllPages() {
     for (int node : m_device.Home().PlugNodes()) {
         if (!IsPlugNode(node)) continue;
         const PlugRecord r = m_device.Home().GetPlugRecord(node);
-        auto* it = new QListWidgetItem(PlugTypeIcon(r[0]), NameOf(r), m_list);
+        auto* it = new QListWidgetItem(PlugTypeIcon(r[0]), PlugNameText(r), m_list);
         it->setData(Qt::UserRole, node);
         it->setData(Qt::UserRole + 1, int(r[0]));
     }
@@ -531,13 +546,13 @@ void CDialogHomeTheater::OperatePlug(int node) {
     if (r[0] == kPlugSwitch) {
         delete m_light.data();
         if (!m_switch) m_switch = new CDlgZwaveSwitch(m_context, this);
-        m_switch->Target(node, NameOf(r));
+        m_switch->Target(node, PlugNameText(r));
         m_switch->show();
     } else if (r[0] == kPlugDimmer) {
         delete m_switch.data();
         const bool fresh = !m_light;
         if (fresh) m_light = new CDlgZwaveLight(m_context, this);
-        m_light->Target(node, NameOf(r), m_device.Home().NodeState(node), fresh);
+        m_light->Target(node, PlugNameText(r), m_device.Home().NodeState(node), fresh);
         m_light->show();
     }
 }
@@ -549,7 +564,7 @@ void CDialogHomeTheater::OpenEditor(int node) {
     }
     QStringList names;
     for (int n : m_device.Home().PlugNodes())
-        names << NameOf(m_device.Home().GetPlugRecord(n));
+        names << PlugNameText(m_device.Home().GetPlugRecord(n));
     const PlugRecord r = node ? m_device.Home().GetPlugRecord(node) : PlugRecord{};
     m_editor = new CDlgZwaveEdit(node, r, names, m_language, this);
     m_editor->setAttribute(Qt::WA_DeleteOnClose);

@@ -24,6 +24,7 @@ class QStackedWidget;
 namespace fenno {
 
 class Device;
+class HomeControl;
 class KeyFiles;
 class PageContext;
 
@@ -35,6 +36,12 @@ QString DefaultPlugName(const QString& prefix, const QStringList& names);
 QString DimmerLevelText(int level);
 // An upper bound for a scene run: its delays, and the module's per-step poll limit.
 int SceneRunBoundMs(const SceneRecord& scene);
+// A plug record's name as text.
+QString PlugNameText(const PlugRecord& record);
+// Lists the module's plugs in a plug box (name, with the node as data), none chosen.
+void FillPlugBox(QComboBox* box, const HomeControl& home);
+// The node chosen in a plug box; 0 when none is, or the data is not a plug's node.
+int SelectedPlugNode(const QComboBox* box);
 
 class CDlgZwaveEdit : public QDialog {
     Q_OBJECT

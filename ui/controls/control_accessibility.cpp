@@ -25,16 +25,21 @@ QString WithoutMnemonic(const QString& text) {
     return out;
 }
 
-class SliderAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+// A widget that also answers for its value (sliders, meters).
+class ValueAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
   public:
-    explicit SliderAccessible(CXBmpSlider* slider)
-        : QAccessibleWidget(slider, QAccessible::Slider) {}
+    using QAccessibleWidget::QAccessibleWidget;
 
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::ValueInterface)
             return static_cast<QAccessibleValueInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
     }
+};
+
+class SliderAccessible : public ValueAccessible {
+  public:
+    explicit SliderAccessible(CXBmpSlider* slider) : ValueAccessible(slider, QAccessible::Slider) {}
 
     // The slider's own flag is what stops presses and keys; QWidget::isEnabled stays true.
     QAccessible::State state() const override {
@@ -121,16 +126,10 @@ class ButtonAccessible : public QAccessibleWidget {
     CGdipButton* button() const { return static_cast<CGdipButton*>(widget()); }
 };
 
-class MeterAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+class MeterAccessible : public ValueAccessible {
   public:
     explicit MeterAccessible(CPeakMeterCtrl* meter)
-        : QAccessibleWidget(meter, QAccessible::ProgressBar) {}
-
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::ValueInterface)
-            return static_cast<QAccessibleValueInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
+        : ValueAccessible(meter, QAccessible::ProgressBar) {}
 
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();

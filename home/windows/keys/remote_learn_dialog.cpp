@@ -26,11 +26,6 @@ namespace {
 constexpr int kSendDelayMs = 100;
 constexpr int kSlotRole = Qt::UserRole;
 
-QString PlugNameOf(const PlugRecord& r) {
-    const std::u16string n = PlugName(r);
-    return QString::fromUtf16(n.data(), qsizetype(n.size()));
-}
-
 } // namespace
 
 QString KeyStatusText(int status, int language) {
@@ -134,12 +129,7 @@ void CRemoteLearnDlg::Headers() {
 }
 
 void CRemoteLearnDlg::RefreshPage() {
-    const QSignalBlocker block(m_plugs);
-    m_plugs->clear();
-    for (int node : m_device.Home().PlugNodes())
-        if (IsPlugNode(node))
-            m_plugs->addItem(PlugNameOf(m_device.Home().GetPlugRecord(node)), node);
-    m_plugs->setCurrentIndex(-1);
+    FillPlugBox(m_plugs, m_device.Home());
 }
 
 void CRemoteLearnDlg::PlugChanged() {
@@ -148,9 +138,7 @@ void CRemoteLearnDlg::PlugChanged() {
 }
 
 int CRemoteLearnDlg::SelectedNode() const {
-    if (m_plugs->currentIndex() < 0) return 0;
-    const int node = m_plugs->currentData().toInt();
-    return IsPlugNode(node) ? node : 0;
+    return SelectedPlugNode(m_plugs);
 }
 
 int CRemoteLearnDlg::SelectedSlot() const {

@@ -52,11 +52,6 @@ constexpr ButtonCaption kButtons[] = {
     {1235, "添加延时", "Add delay"},
 };
 
-QString PlugNameOf(const PlugRecord& r) {
-    const std::u16string n = PlugName(r);
-    return QString::fromUtf16(n.data(), qsizetype(n.size()));
-}
-
 int Encode(ScenePair s) {
     return s.value * 256 + s.node;
 }
@@ -269,11 +264,8 @@ void CDialogZwaveRemoter::FillSceneBox() {
 
 void CDialogZwaveRemoter::FillPlugBox() {
     const int keep = SelectedPlug();
+    fenno::FillPlugBox(m_plugs, m_device.Home());
     const QSignalBlocker block(m_plugs);
-    m_plugs->clear();
-    for (int node : m_device.Home().PlugNodes())
-        if (IsPlugNode(node))
-            m_plugs->addItem(PlugNameOf(m_device.Home().GetPlugRecord(node)), node);
     m_plugs->setCurrentIndex(keep ? m_plugs->findData(keep) : -1);
 }
 
@@ -347,9 +339,7 @@ void CDialogZwaveRemoter::RebuildKeyBox() {
 }
 
 int CDialogZwaveRemoter::SelectedPlug() const {
-    if (m_plugs->currentIndex() < 0) return 0;
-    const int node = m_plugs->currentData().toInt();
-    return IsPlugNode(node) ? node : 0;
+    return SelectedPlugNode(m_plugs);
 }
 
 int CDialogZwaveRemoter::SelectedRow() const {
@@ -377,7 +367,7 @@ void CDialogZwaveRemoter::SetRow(QTreeWidgetItem* it, ScenePair step) {
     if (step.node == kDelayStepNode) {
         name = Pick("延时", "Delay");
     } else if (IsPlugNode(step.node) && m_device.Home().IsNodePresent(step.node)) {
-        name = PlugNameOf(m_device.Home().GetPlugRecord(step.node));
+        name = PlugNameText(m_device.Home().GetPlugRecord(step.node));
     } else if (step.node == kHdmiStepNode) {
         name = QStringLiteral("HDMI");
         readOnly = true;
