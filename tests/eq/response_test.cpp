@@ -4,6 +4,7 @@
 #include "eq/eq_band.h"
 #include "eq/eq_response.h"
 #include "filter_math.h"
+#include "tests/support/eq_band_util.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -14,15 +15,7 @@ namespace {
 
 using test::DigitalDb;
 using test::kFs;
-
-EqBand MakeBand(int kind, float freq, float gain, float q) {
-    EqBand b;
-    b.kind = kind;
-    b.frequency = freq;
-    b.gain = gain;
-    b.q = q;
-    return b;
-}
+using test::MakeBand;
 
 TEST(ResponseGrid, LogarithmicFrom18HzToJustBelow23kHz) {
     EXPECT_DOUBLE_EQ(ResponseFreq(0), 18.0);

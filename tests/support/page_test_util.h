@@ -129,6 +129,20 @@ inline std::vector<std::string> DrainedPayloads(PageRig& rig, ParamAddress a) {
     return DrainedPayloads(rig, Prefix(a));
 }
 
+// What a table row of page actions expects: the last payload sent to each address in `reaches`,
+// and nothing sent to the addresses in `silent`.
+using LastPayloads = std::vector<std::pair<ParamAddress, std::string>>;
+inline void ExpectLastPayloads(PageRig& rig, const LastPayloads& reaches,
+                               const std::vector<ParamAddress>& silent) {
+    for (const auto& [address, payload] : reaches) {
+        const std::vector<std::string> sent = DrainedPayloads(rig, address);
+        ASSERT_FALSE(sent.empty()) << Prefix(address);
+        EXPECT_EQ(sent.back(), payload) << Prefix(address);
+    }
+    for (ParamAddress a : silent)
+        EXPECT_TRUE(DrainedPayloads(rig, a).empty()) << Prefix(a) << " should not have been sent";
+}
+
 // Shows a page at the smallest area the view gives it, lets it settle and forgets what it
 // sent on the way.
 inline void ShowSettled(QWidget& page, PageRig& rig, QSize size = {1024, 520}) {

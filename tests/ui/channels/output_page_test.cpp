@@ -104,7 +104,7 @@ struct ActionCase {
     LinkFlags links;
     std::function<void(OutputPageTest&)> setup;
     std::function<void(CDialogOutput&)> act;
-    std::vector<std::pair<ParamAddress, std::string>> reaches; // address, last payload
+    test::LastPayloads reaches;
     std::vector<ParamAddress> silent;
 };
 
@@ -253,13 +253,7 @@ TEST_P(OutputPageActions, ReachTheDevice) {
     if (c.setup) c.setup(*this);
     CDialogOutput& p = Open(c.channel, c.links);
     c.act(p);
-    for (const auto& [address, payload] : c.reaches) {
-        const std::vector<std::string> sent = Sent(address);
-        ASSERT_FALSE(sent.empty()) << Prefix(address);
-        EXPECT_EQ(sent.back(), payload) << Prefix(address);
-    }
-    for (ParamAddress a : c.silent)
-        EXPECT_TRUE(Sent(a).empty()) << Prefix(a) << " should not have been sent";
+    test::ExpectLastPayloads(rig, c.reaches, c.silent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, OutputPageActions, ::testing::ValuesIn(ActionCases()),

@@ -116,7 +116,7 @@ struct ActionCase {
     LinkFlags links;
     std::function<void(DelayPageTest&)> setup;
     std::function<void(CDelayDlg&)> act;
-    std::vector<std::pair<ParamAddress, std::string>> reaches;
+    test::LastPayloads reaches;
     std::vector<ParamAddress> silent;
 };
 
@@ -218,13 +218,7 @@ TEST_P(DelayPageActions, ReachTheDevice) {
     if (c.setup) c.setup(*this);
     CDelayDlg& p = Open(c.links);
     c.act(p);
-    for (const auto& [address, payload] : c.reaches) {
-        const std::vector<std::string> sent = Sent(address);
-        ASSERT_FALSE(sent.empty()) << Prefix(address);
-        EXPECT_EQ(sent.back(), payload) << Prefix(address);
-    }
-    for (ParamAddress a : c.silent)
-        EXPECT_TRUE(Sent(a).empty()) << Prefix(a) << " should not have been sent";
+    test::ExpectLastPayloads(rig, c.reaches, c.silent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DelayPageActions, ::testing::ValuesIn(ActionCases()),

@@ -1,4 +1,5 @@
 #include "eq/eq_group.h"
+#include "tests/support/eq_band_util.h"
 #include "ui/controls/control_id.h"
 #include "ui/controls/image_slider.h"
 #include "ui/eq/band_editor.h"
@@ -20,14 +21,7 @@
 namespace fenno {
 namespace {
 
-EqBand Band(int kind, float gain, float freq, float q) {
-    EqBand b;
-    b.kind = kind;
-    b.gain = gain;
-    b.frequency = freq;
-    b.q = q;
-    return b;
-}
+using test::MakeBand;
 
 class BandEditorTest : public ::testing::Test {
   protected:
@@ -36,7 +30,7 @@ class BandEditorTest : public ::testing::Test {
         editor->resize(360, 320);
         editor->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
-        editor->Show(4, Band(kFilterPeq, 3.0f, 1000.0f, 1.41f));
+        editor->Show(4, MakeBand(kFilterPeq, 1000.0f, 3.0f, 1.41f));
     }
 
     std::unique_ptr<CBandEditor> editor;
@@ -53,22 +47,22 @@ TEST_F(BandEditorTest, ShowFillsEveryControlWithoutReporting) {
         bool gainEnabled;
     };
     const std::vector<Case> cases = {
-        {"peq: Q 1.41 rounds to 141, not 140", Band(1, 3.0f, 1000.4f, 1.41f), "+3.0dB", "1000Hz",
-         "1.41", 30, 1000, 141, 3000, 1, true},
-        {"gain rounds to the nearest tenth", Band(4, -2.96f, 99.6f, 0.7f), "-3.0dB", "100Hz",
+        {"peq: Q 1.41 rounds to 141, not 140", MakeBand(1, 1000.4f, 3.0f, 1.41f), "+3.0dB",
+         "1000Hz", "1.41", 30, 1000, 141, 3000, 1, true},
+        {"gain rounds to the nearest tenth", MakeBand(4, 99.6f, -2.96f, 0.7f), "-3.0dB", "100Hz",
          "0.70", -30, 100, 70, 200, 4, true},
-        {"high-pass: short Q range, no gain", Band(3, 0.0f, 80.0f, 0.7f), "+0.0dB", "80Hz", "0.70",
-         0, 80, 70, 200, 3, false},
-        {"high shelf carries gain", Band(5, 15.0f, 20000.0f, 2.0f), "+15.0dB", "20000Hz", "2.00",
-         150, 20000, 200, 200, 5, true},
-        {"off checks no button", Band(0, 0.0f, 20.0f, 1.0f), "+0.0dB", "20Hz", "1.00", 0, 20, 100,
-         200, 0, false},
-        {"a crossover section shows its direction", Band(18, 0.0f, 500.0f, 1.3f), "+0.0dB", "500Hz",
-         "1.30", 0, 500, 130, 200, 2, false},
-        {"NaN values give in-range sliders", Band(1, nan, nan, nan), "-15.0dB", "20Hz", "0.10",
+        {"high-pass: short Q range, no gain", MakeBand(3, 80.0f, 0.0f, 0.7f), "+0.0dB", "80Hz",
+         "0.70", 0, 80, 70, 200, 3, false},
+        {"high shelf carries gain", MakeBand(5, 20000.0f, 15.0f, 2.0f), "+15.0dB", "20000Hz",
+         "2.00", 150, 20000, 200, 200, 5, true},
+        {"off checks no button", MakeBand(0, 20.0f, 0.0f, 1.0f), "+0.0dB", "20Hz", "1.00", 0, 20,
+         100, 200, 0, false},
+        {"a crossover section shows its direction", MakeBand(18, 500.0f, 0.0f, 1.3f), "+0.0dB",
+         "500Hz", "1.30", 0, 500, 130, 200, 2, false},
+        {"NaN values give in-range sliders", MakeBand(1, nan, nan, nan), "-15.0dB", "20Hz", "0.10",
          -150, 20, 10, 3000, 1, true},
-        {"values beyond the sliders are clamped", Band(1, 40.0f, 1e9f, 1e6f), "+15.0dB", "20000Hz",
-         "30.00", 150, 20000, 3000, 3000, 1, true},
+        {"values beyond the sliders are clamped", MakeBand(1, 1e9f, 40.0f, 1e6f), "+15.0dB",
+         "20000Hz", "30.00", 150, 20000, 3000, 3000, 1, true},
     };
     QSignalSpy applied(editor.get(), &CBandEditor::Applied);
     QSignalSpy typed(editor.get(), &CBandEditor::TypeChosen);
@@ -94,7 +88,7 @@ TEST_F(BandEditorTest, ShowFillsEveryControlWithoutReporting) {
 }
 
 TEST_F(BandEditorTest, ExplicitListKindWinsForACrossoverMaster) {
-    editor->Show(9, Band(15, 0.0f, 2000.0f, 1.0f), kFilterLowShelf);
+    editor->Show(9, MakeBand(15, 2000.0f, 0.0f, 1.0f), kFilterLowShelf);
     EXPECT_TRUE(editor->TypeButton(kFilterLowShelf)->isChecked());
     EXPECT_TRUE(editor->GainSlider()->isSliderEnabled());
     EXPECT_EQ(editor->QSlider()->maximum(), 200);
@@ -119,7 +113,7 @@ TEST_F(BandEditorTest, MovingASliderRewritesItsFieldAndApplies) {
         {"q", &CBandEditor::QSlider, &CBandEditor::QField, 2500, "25.00", 3, 1000, 25},
     };
     for (const auto& c : cases) {
-        editor->Show(4, Band(kFilterPeq, 3.0f, 1000.0f, 1.41f));
+        editor->Show(4, MakeBand(kFilterPeq, 1000.0f, 3.0f, 1.41f));
         QSignalSpy applied(editor.get(), &CBandEditor::Applied);
         (editor.get()->*c.slider)()->dragTo(c.pos);
         EXPECT_EQ((editor.get()->*c.field)()->text(), c.text) << c.what;
@@ -141,7 +135,7 @@ TEST_F(BandEditorTest, ArrowKeyOnASliderStepsOnce) {
 }
 
 TEST_F(BandEditorTest, GainSliderOfABandWithoutGainStaysPut) {
-    editor->Show(2, Band(kFilterHighPass, 0.0f, 100.0f, 0.7f));
+    editor->Show(2, MakeBand(kFilterHighPass, 100.0f, 0.0f, 0.7f));
     QSignalSpy applied(editor.get(), &CBandEditor::Applied);
     // A disabled image slider still turns with the wheel.
     const QPointF at = QRectF(editor->GainSlider()->rect()).center();
@@ -171,7 +165,7 @@ TEST_F(BandEditorTest, EnterInAFieldAppliesTheParsedFields) {
         {"Q typed", &CBandEditor::QField, "4.5", 3, 1000, 4.5},
     };
     for (const auto& c : cases) {
-        editor->Show(4, Band(kFilterPeq, 3.0f, 1000.0f, 1.41f));
+        editor->Show(4, MakeBand(kFilterPeq, 1000.0f, 3.0f, 1.41f));
         QSignalSpy applied(editor.get(), &CBandEditor::Applied);
         QLineEdit* field = (editor.get()->*c.field)();
         field->setFocus();
@@ -219,7 +213,7 @@ TEST_F(BandEditorTest, TypeButtonsReportOnceEach) {
 
 TEST_F(BandEditorTest, QRangeFollowsTheTypeTheHostShows) {
     // The host's answer to a type button: the band takes the type and is shown again.
-    EqBand band = Band(kFilterPeq, 3.0f, 1000.0f, 12.0f);
+    EqBand band = MakeBand(kFilterPeq, 1000.0f, 3.0f, 12.0f);
     editor->Show(4, band);
     EXPECT_EQ(editor->QSlider()->getPos(), 1200);
     QObject::connect(editor.get(), &CBandEditor::TypeChosen, editor.get(), [&](int kind) {

@@ -1,5 +1,6 @@
 #include "eq/eq_group.h"
 #include "eq/eq_model.h"
+#include "tests/support/eq_band_util.h"
 #include "ui/eq/band_list.h"
 
 #include <QAccessible>
@@ -17,14 +18,7 @@
 namespace fenno {
 namespace {
 
-EqBand Band(int kind, float gain, float freq, float q) {
-    EqBand b;
-    b.kind = kind;
-    b.gain = gain;
-    b.frequency = freq;
-    b.q = q;
-    return b;
-}
+using test::MakeBand;
 
 std::vector<QString> Row(const CBandList& list, int row) {
     std::vector<QString> texts;
@@ -88,19 +82,19 @@ TEST(BandListTest, SetRowShowsTheBand) {
         std::vector<QString> expected; // type, gain, frequency, Q
     };
     const std::vector<Case> cases = {
-        {"peq", Band(1, 3.25f, 1000.4f, 1.41f), {"PEQ", "+3.2dB", "1000Hz", "1.41"}},
+        {"peq", MakeBand(1, 1000.4f, 3.25f, 1.41f), {"PEQ", "+3.2dB", "1000Hz", "1.41"}},
         {"negative gain keeps its sign",
-         Band(4, -6.5f, 120.0f, 0.7f),
+         MakeBand(4, 120.0f, -6.5f, 0.7f),
          {"LS", "-6.5dB", "120Hz", "0.70"}},
-        {"off", Band(0, 0.0f, 20000.0f, 2.0f), {"OFF", "+0.0dB", "20000Hz", "2.00"}},
+        {"off", MakeBand(0, 20000.0f, 0.0f, 2.0f), {"OFF", "+0.0dB", "20000Hz", "2.00"}},
         {"a section kind shows its direction",
-         Band(19, 0.0f, 80.0f, 0.5f),
+         MakeBand(19, 80.0f, 0.0f, 0.5f),
          {"HP", "+0.0dB", "80Hz", "0.50"}},
         {"an unknown kind shows OFF",
-         Band(99, 0.0f, 80.0f, 0.5f),
+         MakeBand(99, 80.0f, 0.0f, 0.5f),
          {"OFF", "+0.0dB", "80Hz", "0.50"}},
         {"values from a broken record stay in range",
-         Band(1, nan, std::numeric_limits<float>::infinity(), nan),
+         MakeBand(1, std::numeric_limits<float>::infinity(), nan, nan),
          {"PEQ", "-15.0dB", "20Hz", "0.10"}},
     };
     CBandList list;
@@ -111,8 +105,8 @@ TEST(BandListTest, SetRowShowsTheBand) {
         EXPECT_EQ(std::vector<QString>(row.begin() + 1, row.end()), c.expected) << c.what;
         EXPECT_EQ(row[0], "4") << c.what;
     }
-    list.SetRow(10, Band(2, 0, 100, 1)); // beyond the list: ignored, no crash
-    list.SetRow(-1, Band(2, 0, 100, 1));
+    list.SetRow(10, MakeBand(2, 100, 0, 1)); // beyond the list: ignored, no crash
+    list.SetRow(-1, MakeBand(2, 100, 0, 1));
 }
 
 TEST(BandListTest, CrossoverMasterShowsItsSimpleType) {
@@ -153,7 +147,7 @@ class BandListEditTest : public ::testing::Test {
     void SetUp() override {
         list = std::make_unique<CBandList>(10);
         list->ApplyLanguage(1);
-        list->SetRow(2, Band(1, 3.0f, 1000.0f, 2.0f));
+        list->SetRow(2, MakeBand(1, 1000.0f, 3.0f, 2.0f));
     }
     void Commit(int column, const QString& text) { list->item(2, column)->setText(text); }
 
@@ -231,7 +225,7 @@ TEST_F(BandListEditTest, TypeCellMatchesTheNamesOfTheCurrentLanguageExactly) {
 
 TEST_F(BandListEditTest, HostRewritesTheRowItWasToldAbout) {
     // The host's answer: apply the edit to its band and rewrite the row.
-    EqBand band = Band(1, 3.0f, 1000.0f, 2.0f);
+    EqBand band = MakeBand(1, 1000.0f, 3.0f, 2.0f);
     QObject::connect(list.get(), &CBandList::ValuesEdited, list.get(),
                      [&](int row, double gain, double freq, double q) {
                          SetBandGain(band, float(gain));
@@ -246,7 +240,7 @@ TEST_F(BandListEditTest, HostRewritesTheRowItWasToldAbout) {
 }
 
 TEST_F(BandListEditTest, LanguageSwitchRenamesTheTypes) {
-    list->SetRow(0, Band(3, 0, 100, 0.7f));
+    list->SetRow(0, MakeBand(3, 100, 0, 0.7f));
     list->ApplyLanguage(0);
     EXPECT_EQ(list->CellText(0, CBandList::kColType), "高通");
     EXPECT_EQ(list->CellText(2, CBandList::kColType), "参量");

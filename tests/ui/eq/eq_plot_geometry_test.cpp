@@ -1,4 +1,5 @@
 #include "eq/eq_model.h"
+#include "tests/support/eq_band_util.h"
 #include "ui/eq/eq_plot_geometry.h"
 
 #include <gtest/gtest.h>
@@ -7,17 +8,10 @@
 namespace fenno {
 namespace {
 
+using test::MakeBand;
+
 constexpr int kClientW = 436; // plot 394 x 300 at (36, 18)
 constexpr int kClientH = 338;
-
-EqBand Band(int kind, float hz, float gain, float q = kDefaultPeqQ) {
-    EqBand b;
-    b.kind = kind;
-    b.frequency = hz;
-    b.gain = gain;
-    b.q = q;
-    return b;
-}
 
 TEST(EqPlotGeometryTest, PlotRectAndEmptyClients) {
     struct Case {
@@ -82,8 +76,8 @@ struct HitCase {
 };
 
 TEST(EqPlotGeometryTest, HitTestsTable) {
-    const EqBand peq = Band(1, 1000, 0);
-    const EqBand off = Band(0, 1000, 0);
+    const EqBand peq = MakeBand(1, 1000, 0);
+    const EqBand off = MakeBand(0, 1000, 0);
     const std::vector<HitCase> cases = {
         {"9 px away in x and y hits everything", {peq}, {{100, 100}}, 6, {109, 91}, 0, 0, 0},
         {"10 px in x misses left, right still hits", {peq}, {{100, 100}}, 6, {110, 100}, -1, 0, 0},
@@ -150,16 +144,21 @@ TEST(EqPlotGeometryTest, LeftDragTable) {
     };
     const double x1k = g.FreqToX(1000) - 36;
     const std::vector<Case> cases = {
-        {"PEQ to the top gives +15.0", Band(1, 1000, 0), {x1k, 0}, 0, 1000, 15.0f},
-        {"above the top clamps", Band(1, 1000, 0), {x1k, -50}, 0, 1000, 15.0f},
-        {"below the bottom clamps", Band(4, 1000, 0), {x1k, 400}, 0, 1000, -15.0f},
-        {"grab offset removed from y", Band(5, 1000, 0), {x1k, 103}, 3, 1000, 5.0f},
-        {"half tenths round away from zero (+)", Band(1, 1000, 0), {x1k, 147.5}, 0, 1000, 0.3f},
-        {"half tenths round away from zero (-)", Band(1, 1000, 0), {x1k, 152.5}, 0, 1000, -0.3f},
-        {"LP keeps gain 0", Band(2, 1000, 0, 0.7f), {x1k, 0}, 0, 1000, 0.0f},
-        {"HP keeps gain 0", Band(3, 1000, 0, 0.7f), {x1k, 290}, 0, 1000, 0.0f},
-        {"left edge clamps to 20 Hz", Band(1, 1000, 0), {0, 150}, 0, 20, 0.0f},
-        {"right edge clamps to 20 kHz", Band(1, 1000, 0), {394, 150}, 0, 20000, 0.0f},
+        {"PEQ to the top gives +15.0", MakeBand(1, 1000, 0), {x1k, 0}, 0, 1000, 15.0f},
+        {"above the top clamps", MakeBand(1, 1000, 0), {x1k, -50}, 0, 1000, 15.0f},
+        {"below the bottom clamps", MakeBand(4, 1000, 0), {x1k, 400}, 0, 1000, -15.0f},
+        {"grab offset removed from y", MakeBand(5, 1000, 0), {x1k, 103}, 3, 1000, 5.0f},
+        {"half tenths round away from zero (+)", MakeBand(1, 1000, 0), {x1k, 147.5}, 0, 1000, 0.3f},
+        {"half tenths round away from zero (-)",
+         MakeBand(1, 1000, 0),
+         {x1k, 152.5},
+         0,
+         1000,
+         -0.3f},
+        {"LP keeps gain 0", MakeBand(2, 1000, 0, 0.7f), {x1k, 0}, 0, 1000, 0.0f},
+        {"HP keeps gain 0", MakeBand(3, 1000, 0, 0.7f), {x1k, 290}, 0, 1000, 0.0f},
+        {"left edge clamps to 20 Hz", MakeBand(1, 1000, 0), {0, 150}, 0, 20, 0.0f},
+        {"right edge clamps to 20 kHz", MakeBand(1, 1000, 0), {394, 150}, 0, 20000, 0.0f},
     };
     for (const auto& c : cases) {
         EqBand b = c.band;
@@ -167,7 +166,7 @@ TEST(EqPlotGeometryTest, LeftDragTable) {
         EXPECT_NEAR(b.frequency, c.hz, c.hz * 1e-4) << c.what;
         EXPECT_FLOAT_EQ(b.gain, c.gain) << c.what;
     }
-    EqBand b = Band(1, 1000, 3);
+    EqBand b = MakeBand(1, 1000, 3);
     EXPECT_FALSE(EqPlotGeometry(40, 30).ApplyDrag(b, {10, 10}, 0));
     EXPECT_EQ(b.frequency, 1000.0f);
     EXPECT_EQ(b.gain, 3.0f);
@@ -203,22 +202,22 @@ TEST(EqPlotGeometryTest, KeyStepTable) {
         float hz, gain, q;
     };
     const std::vector<Case> cases = {
-        {"Ctrl+Right at 15 kHz", Band(1, 15000, 0), EqKey::Right, true, 15001, 0, 1.41f},
-        {"Right at 15 kHz", Band(1, 15000, 0), EqKey::Right, false, 15100, 0, 1.41f},
-        {"Right at 20 kHz stays", Band(1, 20000, 0), EqKey::Right, false, 20000, 0, 1.41f},
-        {"10 kHz is not above 10 kHz", Band(1, 10000, 0), EqKey::Right, false, 10010, 0, 1.41f},
-        {"Left at 1 kHz steps 5", Band(1, 1000, 0), EqKey::Left, false, 995, 0, 1.41f},
-        {"Left at 100 Hz steps 2", Band(1, 100, 0), EqKey::Left, false, 98, 0, 1.41f},
-        {"Left at 20 Hz stays", Band(1, 20, 0), EqKey::Left, false, 20, 0, 1.41f},
-        {"Up on PEQ", Band(1, 1000, 0), EqKey::Up, false, 1000, 0.2f, 1.41f},
-        {"Ctrl+Down on LS", Band(4, 1000, 0, 0.7f), EqKey::Down, true, 1000, -0.1f, 0.7f},
-        {"Up clamps at +15", Band(5, 1000, 14.9f, 0.7f), EqKey::Up, false, 1000, 15, 0.7f},
-        {"Up on LP keeps 0", Band(2, 1000, 0, 0.7f), EqKey::Up, false, 1000, 0, 0.7f},
-        {"Q up", Band(1, 1000, 0), EqKey::QUp, false, 1000, 0, 1.51f},
-        {"Ctrl Q up", Band(1, 1000, 0), EqKey::QUp, true, 1000, 0, 1.42f},
-        {"Q down stops at 0.1", Band(1, 1000, 0, 0.1f), EqKey::QDown, false, 1000, 0, 0.1f},
-        {"HS Q stops at 2", Band(5, 1000, 0, 2.0f), EqKey::QUp, false, 1000, 0, 2.0f},
-        {"PEQ Q stops at 30", Band(1, 1000, 0, 29.95f), EqKey::QUp, false, 1000, 0, 30.0f},
+        {"Ctrl+Right at 15 kHz", MakeBand(1, 15000, 0), EqKey::Right, true, 15001, 0, 1.41f},
+        {"Right at 15 kHz", MakeBand(1, 15000, 0), EqKey::Right, false, 15100, 0, 1.41f},
+        {"Right at 20 kHz stays", MakeBand(1, 20000, 0), EqKey::Right, false, 20000, 0, 1.41f},
+        {"10 kHz is not above 10 kHz", MakeBand(1, 10000, 0), EqKey::Right, false, 10010, 0, 1.41f},
+        {"Left at 1 kHz steps 5", MakeBand(1, 1000, 0), EqKey::Left, false, 995, 0, 1.41f},
+        {"Left at 100 Hz steps 2", MakeBand(1, 100, 0), EqKey::Left, false, 98, 0, 1.41f},
+        {"Left at 20 Hz stays", MakeBand(1, 20, 0), EqKey::Left, false, 20, 0, 1.41f},
+        {"Up on PEQ", MakeBand(1, 1000, 0), EqKey::Up, false, 1000, 0.2f, 1.41f},
+        {"Ctrl+Down on LS", MakeBand(4, 1000, 0, 0.7f), EqKey::Down, true, 1000, -0.1f, 0.7f},
+        {"Up clamps at +15", MakeBand(5, 1000, 14.9f, 0.7f), EqKey::Up, false, 1000, 15, 0.7f},
+        {"Up on LP keeps 0", MakeBand(2, 1000, 0, 0.7f), EqKey::Up, false, 1000, 0, 0.7f},
+        {"Q up", MakeBand(1, 1000, 0), EqKey::QUp, false, 1000, 0, 1.51f},
+        {"Ctrl Q up", MakeBand(1, 1000, 0), EqKey::QUp, true, 1000, 0, 1.42f},
+        {"Q down stops at 0.1", MakeBand(1, 1000, 0, 0.1f), EqKey::QDown, false, 1000, 0, 0.1f},
+        {"HS Q stops at 2", MakeBand(5, 1000, 0, 2.0f), EqKey::QUp, false, 1000, 0, 2.0f},
+        {"PEQ Q stops at 30", MakeBand(1, 1000, 0, 29.95f), EqKey::QUp, false, 1000, 0, 30.0f},
     };
     for (const auto& c : cases) {
         EqBand b = c.band;
@@ -231,7 +230,7 @@ TEST(EqPlotGeometryTest, KeyStepTable) {
 
 TEST(EqPlotGeometryTest, GainStepsDoNotDrift) {
     // Thirty 0.2 dB steps down must land on -6.0 exactly (green), not -6.0000005 (yellow).
-    EqBand b = Band(1, 1000, 0);
+    EqBand b = MakeBand(1, 1000, 0);
     for (int i = 0; i < 30; ++i)
         EqPlotGeometry::ApplyKeyStep(b, EqKey::Down, false);
     EXPECT_FLOAT_EQ(b.gain, -6.0f);
@@ -249,12 +248,12 @@ TEST(EqPlotGeometryTest, WheelStepTable) {
         float gain;
     };
     const std::vector<Case> cases = {
-        {"PEQ up", Band(1, 1000, 0), 120, true, 0.1f},
-        {"LS down", Band(4, 1000, 0, 0.7f), -120, true, -0.1f},
-        {"HS at the top stays", Band(5, 1000, 15, 0.7f), 120, true, 15},
-        {"LP left to default handling", Band(2, 1000, 0, 0.7f), 120, false, 0},
-        {"kind 0 left to default handling", Band(0, 1000, 2), -120, false, 2},
-        {"zero delta", Band(1, 1000, 1), 0, false, 1},
+        {"PEQ up", MakeBand(1, 1000, 0), 120, true, 0.1f},
+        {"LS down", MakeBand(4, 1000, 0, 0.7f), -120, true, -0.1f},
+        {"HS at the top stays", MakeBand(5, 1000, 15, 0.7f), 120, true, 15},
+        {"LP left to default handling", MakeBand(2, 1000, 0, 0.7f), 120, false, 0},
+        {"kind 0 left to default handling", MakeBand(0, 1000, 2), -120, false, 2},
+        {"zero delta", MakeBand(1, 1000, 1), 0, false, 1},
     };
     for (const auto& c : cases) {
         EqBand b = c.band;

@@ -1,4 +1,5 @@
 #include "eq/eq_response.h"
+#include "tests/support/eq_band_util.h"
 #include "tests/ui/eq/eq_panel_test_util.h"
 #include "tests/ui/grab_util.h"
 #include "ui/eq/exciter_eq_panel.h"
@@ -13,6 +14,8 @@
 
 namespace fenno {
 namespace {
+
+using test::MakeBand;
 
 // ---------------------------------------------------------------- small preview
 
@@ -30,15 +33,6 @@ TEST(SmallEqGeometryTest, PointFrequenciesFollowWholePixels) {
     EXPECT_TRUE(SmallEqGeometry(4, 40).IsEmpty());
 }
 
-EqBand SmallBand(int kind, float hz, float gain, float q) {
-    EqBand b;
-    b.kind = kind;
-    b.frequency = hz;
-    b.gain = gain;
-    b.q = q;
-    return b;
-}
-
 TEST(SmallEqGeometryTest, BandLevelsUseTheDeviceCoefficients) {
     struct Case {
         const char* what;
@@ -47,16 +41,16 @@ TEST(SmallEqGeometryTest, BandLevelsUseTheDeviceCoefficients) {
         double low, high; // expected range in dB
     };
     const std::vector<Case> cases = {
-        {"PEQ +6 at its centre", SmallBand(1, 1000, 6, 1.41f), 1000, 5.999, 6.001},
-        {"LP at its corner is -3 dB for Q 0.707", SmallBand(2, 1000, 0, 0.7071f), 1000, -3.02,
+        {"PEQ +6 at its centre", MakeBand(1, 1000, 6, 1.41f), 1000, 5.999, 6.001},
+        {"LP at its corner is -3 dB for Q 0.707", MakeBand(2, 1000, 0, 0.7071f), 1000, -3.02,
          -2.99},
-        {"LP ignores a stored gain (no level factor)", SmallBand(2, 1000, 9, 0.7071f), 100, -0.01,
+        {"LP ignores a stored gain (no level factor)", MakeBand(2, 1000, 9, 0.7071f), 100, -0.01,
          0.01},
-        {"kind 0 is flat even with a gain", SmallBand(0, 1000, 12, 1.41f), 1000, 0, 0},
+        {"kind 0 is flat even with a gain", MakeBand(0, 1000, 12, 1.41f), 1000, 0, 0},
         // The preview's own band-pass and notch would give about -20 dB and 0 dB here.
-        {"kind 6 is the Chebyshev low-pass: flat below", SmallBand(6, 1000, 0, 1), 100, -0.2, 0.2},
-        {"kind 7 is the Chebyshev high-pass: deep below", SmallBand(7, 1000, 0, 1), 100, -200, -30},
-        {"crossover section 18 is a low-pass", SmallBand(18, 500, 0, 1), 5000, -200, -30},
+        {"kind 6 is the Chebyshev low-pass: flat below", MakeBand(6, 1000, 0, 1), 100, -0.2, 0.2},
+        {"kind 7 is the Chebyshev high-pass: deep below", MakeBand(7, 1000, 0, 1), 100, -200, -30},
+        {"crossover section 18 is a low-pass", MakeBand(18, 500, 0, 1), 5000, -200, -30},
     };
     for (const auto& c : cases) {
         const double db = SmallEqBandDb(c.band, c.hz);
