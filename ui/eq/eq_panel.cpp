@@ -648,10 +648,11 @@ void CEqPanel::PaintValueLabels(QPainter& p, const EqPlotGeometry& g, int index)
     p.restore();
 }
 
-QString CEqPanel::InfoHead(const EqBand& band) const {
+CEqPanel::InfoTexts CEqPanel::InfoLine(const EqBand& band) const {
     const char* format = m_language == 1 ? "Index=%d     Frequency=%.0fHz    Q=%.2f     Gain="
                                          : "EQ号=%d    频率=%.0fHz    Q值=%.2f     增益=";
-    return QString::asprintf(format, band.index + 1, double{band.frequency}, double{band.q});
+    return {QString::asprintf(format, band.index + 1, double{band.frequency}, double{band.q}),
+            Q(FormatGain(band.gain)) + QLatin1Char(' ')};
 }
 
 const EqBand* CEqPanel::InfoLineBand() const {
@@ -662,13 +663,12 @@ const EqBand* CEqPanel::InfoLineBand() const {
 
 int CEqPanel::InfoLineRight(const EqBand& band) const {
     const QFontMetrics fm(m_infoFont);
-    return kInfoX + fm.horizontalAdvance(InfoHead(band)) +
-           fm.horizontalAdvance(Q(FormatGain(band.gain)) + QLatin1Char(' '));
+    const InfoTexts t = InfoLine(band);
+    return kInfoX + fm.horizontalAdvance(t.head) + fm.horizontalAdvance(t.gain);
 }
 
 void CEqPanel::PaintInfoLine(QPainter& p, const EqBand& band) const {
-    const QString head = InfoHead(band);
-    const QString gain = Q(FormatGain(band.gain)) + QLatin1Char(' ');
+    const auto [head, gain] = InfoLine(band);
     QRgb colour = kInfoGreen;
     switch (EqPlotGeometry::InfoGainColour(band.gain)) {
     case GainColour::Green:

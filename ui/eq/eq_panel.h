@@ -141,7 +141,11 @@ class CEqPanel : public QWidget {
     void PaintHandles(QPainter& p, const EqPlotGeometry& g) const;
     void PaintValueLabels(QPainter& p, const EqPlotGeometry& g, int index) const;
     void PaintInfoLine(QPainter& p, const EqBand& band) const;
-    QString InfoHead(const EqBand& band) const;
+    // The info line's two parts: the band's values, and its gain (drawn in the gain's colour).
+    struct InfoTexts {
+        QString head, gain;
+    };
+    InfoTexts InfoLine(const EqBand& band) const;
     // The band whose info line is shown (selected and not off), or null.
     const EqBand* InfoLineBand() const;
     int InfoLineRight(const EqBand& band) const;
