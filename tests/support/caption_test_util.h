@@ -10,6 +10,14 @@
 
 namespace fenno::test {
 
+// The caption table shipped for a language (0 Chinese, 1 English); empty, with a failure, when
+// it is missing.
+inline LanguageTable ShippedTable(int language) {
+    const auto text = LanguageTable::BuiltInText(language == 1 ? kEnglishTableId : kChineseTableId);
+    EXPECT_TRUE(text.has_value()) << "no shipped table for language " << language;
+    return LanguageTable::Parse(text.value_or(QByteArray()));
+}
+
 // Every caption walk uses `table`, which must outlive the pages that walk it.
 inline void ApplyTableOnWalks(PageRig& rig, const LanguageTable& table) {
     rig.context.Hooks().applyCaptions = [&table](QWidget* window, int templateId) {
@@ -20,10 +28,7 @@ inline void ApplyTableOnWalks(PageRig& rig, const LanguageTable& table) {
 // Every caption walk uses the shipped table of the language the context has at that moment.
 inline void ApplyShippedTablesOnWalks(PageRig& rig) {
     rig.context.Hooks().applyCaptions = [&rig](QWidget* window, int templateId) {
-        const int id = rig.context.Language() == 1 ? kEnglishTableId : kChineseTableId;
-        const auto text = LanguageTable::BuiltInText(id);
-        ASSERT_TRUE(text.has_value());
-        fenno::ApplyLanguage(window, templateId, LanguageTable::Parse(*text));
+        fenno::ApplyLanguage(window, templateId, ShippedTable(rig.context.Language()));
     };
 }
 

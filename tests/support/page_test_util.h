@@ -224,6 +224,13 @@ inline void FinishWithArrows(CXBmpSlider* s, int pos, int keys) {
         QTest::keyClick(s, s->getPos() < pos ? Qt::Key_Right : Qt::Key_Left);
 }
 
+// A mouse drag of the thumb to about `pos`; a pixel may span several steps, so the arrow keys
+// finish the move exactly.
+inline void DragExactly(CXBmpSlider* s, int pos) {
+    DragThumb(s, pos);
+    FinishWithArrows(s, pos, 20);
+}
+
 // The toggle a screen reader would trigger.
 inline void ToggleAction(QWidget* w) {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);

@@ -1,8 +1,8 @@
 // CDialogZwaveRemoter: step texts as a table, and the editor against the simulated Z-Wave
 // module — kept steps it cannot show, saving, leaving with edits, test runs, the full list.
 #include "tests/home/keys/keys_rig.h"
+#include "tests/support/page_test_util.h"
 #include "ui/controls/image_slider.h"
-#include "ui/controls/slider_geometry.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -25,19 +25,6 @@ using test::KeysRig;
 constexpr int kSwitch = 2; // 开关1
 constexpr int kDimmer = 3; // 调压1
 constexpr int kIrPlug = 4; // 电视插座
-
-void DragSlider(CXBmpSlider* s, int pos) {
-    const SliderGeometry g = s->mapping();
-    const QPoint from = g.thumbRect(s->getPos()).center();
-    const QPoint to = g.thumbRect(pos).center();
-    QTest::mousePress(s, Qt::LeftButton, {}, from);
-    QTest::mouseMove(s, (from + to) / 2);
-    QTest::mouseMove(s, to);
-    QTest::mouseRelease(s, Qt::LeftButton, {}, to);
-    // A pixel may span several steps; the arrow keys finish the move exactly.
-    for (int guard = 0; s->getPos() != pos && guard < 20; ++guard)
-        QTest::keyClick(s, s->getPos() < pos ? Qt::Key_Right : Qt::Key_Left);
-}
 
 TEST(SceneStepText, Table) {
     QTemporaryDir docs;
@@ -184,7 +171,7 @@ TEST_F(SceneEditor, BuildsPlugKeyAndDelayStepsFromTheControls) {
     ChoosePlug(kDimmer);
     EXPECT_FALSE(ed->OnBox()->isVisibleTo(ed));
     EXPECT_TRUE(ed->LevelSlider()->isVisibleTo(ed));
-    DragSlider(ed->LevelSlider(), 50);
+    test::DragExactly(ed->LevelSlider(), 50);
     EXPECT_EQ(ed->LevelText()->text(), "51");
     Click(1068);
     ChoosePlug(kIrPlug);
@@ -193,7 +180,7 @@ TEST_F(SceneEditor, BuildsPlugKeyAndDelayStepsFromTheControls) {
     ASSERT_EQ(ed->KeyBox()->count(), 32);
     ed->KeyBox()->setCurrentIndex(3);
     Click(1236);
-    DragSlider(ed->DelaySlider(), 7);
+    test::DragExactly(ed->DelaySlider(), 7);
     EXPECT_EQ(ed->DelayText()->text(), "7s");
     Click(1235);
     EXPECT_TRUE(ed->Modified());

@@ -651,10 +651,7 @@ TEST_F(OutputPageTest, CaptionTableReachesGroupedControls) {
 
 TEST_F(OutputPageTest, ShippedTablesAgreeWithBuiltInCaptions) {
     for (int language : {0, 1}) {
-        const auto text =
-            LanguageTable::BuiltInText(language == 1 ? kEnglishTableId : kChineseTableId);
-        ASSERT_TRUE(text);
-        const LanguageTable table = LanguageTable::Parse(*text);
+        const LanguageTable table = test::ShippedTable(language);
         ApplyTableOnWalks(rig, table);
         CDialogOutput& p = Open(0, kDefaultLinkFlags, language);
         QString shown[] = {p.MuteBox(3)->text(), p.PhaseBox(3)->text(), p.LinkBox(2)->text(),

@@ -34,10 +34,9 @@ namespace fenno {
 namespace {
 
 using test::ApplyShippedTablesOnWalks;
-using test::DragThumb;
+using test::DragExactly;
 using test::DrainedPayloads;
 using test::ExpectReachableControlsNamed;
-using test::FinishWithArrows;
 using test::kPairedRoles;
 using test::PageRig;
 using test::PayloadWord;
@@ -45,11 +44,6 @@ using test::Prefix;
 using test::ShowSettled;
 using test::ToggleAction;
 using test::WordFloat;
-
-void DragSlider(CXBmpSlider* s, int pos) {
-    DragThumb(s, pos);
-    FinishWithArrows(s, pos, 20);
-}
 
 class CompPageTest : public ::testing::Test {
   public:
@@ -113,7 +107,7 @@ std::vector<ActionCase> ActionCases() {
          2,
          none,
          [](CompPageTest& t) { t.SetComp(2, -20, 4.0f, 30, 500); },
-         [](CompPageTest&, CCompDlg& p) { DragSlider(p.Slider(1), 25); },
+         [](CompPageTest&, CCompDlg& p) { DragExactly(p.Slider(1), 25); },
          {{2, {-20, 2.5f, 30, 500}}},
          {},
          {1}},
@@ -128,7 +122,7 @@ std::vector<ActionCase> ActionCases() {
              p.ChannelList()->setFocus();
              for (int i = 0; i < 5; ++i)
                  QTest::keyClick(p.ChannelList(), Qt::Key_Down);
-             DragSlider(p.Slider(2), 20);
+             DragExactly(p.Slider(2), 20);
          },
          {{5, {-40, 8.0f, 20, 800}}},
          {},
@@ -254,13 +248,13 @@ TEST_F(CompPageTest, OpensOnTheOutputChannelWithItsValuesAndSendsNothing) {
 
 TEST_F(CompPageTest, ValueTextsAndCurveFollowTheSliders) {
     CCompDlg& p = Open(0);
-    DragSlider(p.Slider(1), 25);
+    DragExactly(p.Slider(1), 25);
     EXPECT_EQ(p.Value(1)->text(), "2.5:1");
     EXPECT_DOUBLE_EQ(p.Graph()->Params().inverseRatio, 1 / 2.5);
-    DragSlider(p.Slider(0), -45);
+    DragExactly(p.Slider(0), -45);
     EXPECT_EQ(p.Value(0)->text(), "-45dB");
     EXPECT_DOUBLE_EQ(p.Graph()->Params().threshold, -45);
-    DragSlider(p.Slider(3), 1000);
+    DragExactly(p.Slider(3), 1000);
     EXPECT_EQ(p.Value(3)->text(), "1000ms");
 }
 

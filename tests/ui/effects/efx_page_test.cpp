@@ -480,10 +480,7 @@ TEST_F(EfxPageTest, CaptionTableReachesTheSliderRows) {
 
 TEST_F(EfxPageTest, ShippedTablesAgreeWithBuiltInCaptions) {
     for (int language : {0, 1}) {
-        const auto text =
-            LanguageTable::BuiltInText(language == 1 ? kEnglishTableId : kChineseTableId);
-        ASSERT_TRUE(text);
-        const LanguageTable table = LanguageTable::Parse(*text);
+        const LanguageTable table = test::ShippedTable(language);
         ApplyTableOnWalks(rig, table);
         CDialogEfx& p = Open(kEchoA, language);
         std::vector<QString> shown;

@@ -579,10 +579,7 @@ TEST_F(FeaturesTest, CaptionTableReachesTheGroupedControls) {
 
 TEST_F(FeaturesTest, ShippedTablesAgreeWithBuiltInCaptions) {
     for (int language : {0, 1}) {
-        const auto text =
-            LanguageTable::BuiltInText(language == 1 ? kEnglishTableId : kChineseTableId);
-        ASSERT_TRUE(text);
-        const LanguageTable table = LanguageTable::Parse(*text);
+        const LanguageTable table = test::ShippedTable(language);
         ApplyTableOnWalks(rig, table);
         CloudnessDlg& d = Open(language);
         std::vector<QString> shown;

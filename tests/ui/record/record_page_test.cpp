@@ -36,11 +36,10 @@ namespace fenno {
 namespace {
 
 using test::ClickBox;
-using test::DragThumb;
+using test::DragExactly;
 using test::DrainedPayloads;
 using test::ExpectReachableControlsNamed;
 using test::ExpectSlidersInRange;
-using test::FinishWithArrows;
 using test::Hex;
 using test::PageRig;
 using test::ParamPayload;
@@ -48,12 +47,6 @@ using test::Prefix;
 using test::SetStoreHost;
 using test::ShowSettled;
 using test::WordFloat;
-
-// A drag to about `pos`, then arrow keys for the last steps the pixel grid cannot reach.
-void DragSliderTo(CXBmpSlider* s, int pos) {
-    DragThumb(s, pos);
-    FinishWithArrows(s, pos, 10);
-}
 
 CXBmpSlider* SliderWithId(QWidget* parent, int id) {
     for (CXBmpSlider* s : parent->findChildren<CXBmpSlider*>())
@@ -119,14 +112,14 @@ std::vector<ActionCase> ActionCases() {
     return {
         {"RecordLevelTo80SendsPointEight",
          {},
-         [](CDialogRec& p) { DragSliderTo(p.LevelSlider(4), 80); },
+         [](CDialogRec& p) { DragExactly(p.LevelSlider(4), 80); },
          kRec.recordLevel,
          ParamPayload(kRec.recordLevel, 80),
          4,
          "80%"},
         {"DirectLevelDrag",
          {},
-         [](CDialogRec& p) { DragSliderTo(p.LevelSlider(0), 35); },
+         [](CDialogRec& p) { DragExactly(p.LevelSlider(0), 35); },
          kRec.directLevel,
          ParamPayload(kRec.directLevel, 35),
          0,
@@ -173,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RecordPageActions, ::testing::ValuesIn(ActionCas
 TEST_F(RecordPageTest, RatioFortySendsThreeQuartersAsThirdWord) {
     rig.dev.Cmd().SetChannelCompressor(kRecordChannel, -12, 2.0f, 10, 200);
     CDialogRec& p = Open();
-    DragSliderTo(p.CompressorSlider(1), 40);
+    DragExactly(p.CompressorSlider(1), 40);
     ASSERT_EQ(p.CompressorSlider(1)->getPos(), 40);
     EXPECT_EQ(p.CompressorValue(1)->text(), "4.0:1");
     const std::vector<std::string> sent = Sent(kRec.compressor);
