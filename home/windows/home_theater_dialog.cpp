@@ -24,6 +24,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -88,6 +89,16 @@ void FillPlugBox(QComboBox* box, const HomeControl& home) {
     for (int node : home.PlugNodes())
         if (IsPlugNode(node)) box->addItem(PlugNameText(home.GetPlugRecord(node)), node);
     box->setCurrentIndex(-1);
+}
+
+QTreeWidget* MakeRowList(int controlId, QWidget* parent) {
+    auto* list = new QTreeWidget(parent);
+    SetControlId(list, controlId);
+    list->setRootIsDecorated(false);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setAllColumnsShowFocus(true);
+    return list;
 }
 
 int SelectedPlugNode(const QComboBox* box) {

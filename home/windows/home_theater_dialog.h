@@ -20,6 +20,7 @@ class QListWidgetItem;
 class QPushButton;
 class QSlider;
 class QStackedWidget;
+class QTreeWidget;
 
 namespace fenno {
 
@@ -42,6 +43,8 @@ QString PlugNameText(const PlugRecord& record);
 void FillPlugBox(QComboBox* box, const HomeControl& home);
 // The node chosen in a plug box; 0 when none is, or the data is not a plug's node.
 int SelectedPlugNode(const QComboBox* box);
+// A flat list of whole rows, one chosen at a time (the key list, the scene steps).
+QTreeWidget* MakeRowList(int controlId, QWidget* parent);
 
 class CDlgZwaveEdit : public QDialog {
     Q_OBJECT

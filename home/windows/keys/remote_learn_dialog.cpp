@@ -47,12 +47,7 @@ CRemoteLearnDlg::CRemoteLearnDlg(PageContext& context, Device& device, KeyFiles&
     m_plugs = new QComboBox(this);
     SetControlId(m_plugs, 1134);
     m_plugLabel->setBuddy(m_plugs);
-    m_list = new QTreeWidget(this);
-    SetControlId(m_list, 1223);
-    m_list->setRootIsDecorated(false);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setAllColumnsShowFocus(true);
+    m_list = MakeRowList(1223, this);
     m_nameLabel = new QLabel(this);
     SetControlId(m_nameLabel, 1229);
     m_name = new QLineEdit(this);

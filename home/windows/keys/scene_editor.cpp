@@ -29,8 +29,9 @@ constexpr int kMaxLevel = 99;
 constexpr int kMaxDelaySeconds = 100;
 constexpr int kFirstKeyValue = 128;
 constexpr int kLastKeyValue = 191;
-constexpr int kTrackImage = 324, kThumbImage = 320, kFocusedImage = 369, kDisabledImage = 325;
-const QColor kBackground(240, 250, 255);
+// The standard slider images, with the track filling the whole control.
+constexpr SliderArt kSliderArt{kStandardSliderArt.track, kStandardSliderArt.thumb,
+                               kStandardSliderArt.focusedThumb, kStandardSliderArt.disabledThumb};
 
 struct ButtonCaption {
     int id;
@@ -89,22 +90,14 @@ CDialogZwaveRemoter::CDialogZwaveRemoter(PageContext& context, Device& device, K
                                          QWidget* parent)
     : CHomeTheaterPage(parent), m_context(context), m_device(device), m_keys(keys),
       m_language(context.Language()) {
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, kBackground);
-    setPalette(pal);
+    PaintBackground(this);
 
     m_sceneLabel = new QLabel(this);
     SetControlId(m_sceneLabel, 1226);
     m_scenes = new QComboBox(this);
     SetControlId(m_scenes, 1217);
     m_sceneLabel->setBuddy(m_scenes);
-    m_list = new QTreeWidget(this);
-    SetControlId(m_list, 1223);
-    m_list->setRootIsDecorated(false);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setAllColumnsShowFocus(true);
+    m_list = MakeRowList(1223, this);
     for (const ButtonCaption& b : kButtons) {
         auto* button = new QPushButton(this);
         SetControlId(button, b.id);
@@ -117,9 +110,7 @@ CDialogZwaveRemoter::CDialogZwaveRemoter(PageContext& context, Device& device, K
     m_plugLabel->setBuddy(m_plugs);
     m_on = new QCheckBox(this);
     SetControlId(m_on, 1045);
-    m_level = new CXBmpSlider(1014, this);
-    m_level->setImages(kTrackImage, kThumbImage, kFocusedImage, kDisabledImage);
-    m_level->setBackgroundColour(kBackground);
+    m_level = MakeImageSlider(1014, kSliderArt, kPageBackground, this);
     m_level->setRange(0, kMaxLevel);
     m_levelText = new QLabel(this);
     SetControlId(m_levelText, 1008);
@@ -134,9 +125,7 @@ CDialogZwaveRemoter::CDialogZwaveRemoter(PageContext& context, Device& device, K
     m_showLearned->setChecked(true);
     m_delayLabel = new QLabel(this);
     SetControlId(m_delayLabel, 1239);
-    m_delay = new CXBmpSlider(1237, this);
-    m_delay->setImages(kTrackImage, kThumbImage, kFocusedImage, kDisabledImage);
-    m_delay->setBackgroundColour(kBackground);
+    m_delay = MakeImageSlider(1237, kSliderArt, kPageBackground, this);
     m_delay->setRange(1, kMaxDelaySeconds);
     m_delay->setPos(1);
     m_delayText = new QLabel(QStringLiteral("1s"), this);
