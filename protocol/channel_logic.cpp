@@ -225,9 +225,9 @@ std::array<int, 4> CompressorPositions(const ParamStore& store, int ch) {
                                                                             : CompressorValues{});
 }
 
-std::array<int, 4> CompressorPositions(const CompressorValues& c) {
-    return {ToSlider(c.threshold, kThresholdSlider), ToSlider(c.ratio, kRatioSlider),
-            ToSlider(c.attackMs, kAttackSlider), ToSlider(c.releaseMs, kReleaseSlider)};
+std::array<int, 4> CompressorPositions(const CompressorValues& kept) {
+    return {ToSlider(kept.threshold, kThresholdSlider), ToSlider(kept.ratio, kRatioSlider),
+            ToSlider(kept.attackMs, kAttackSlider), ToSlider(kept.releaseMs, kReleaseSlider)};
 }
 
 CompressorValues CompressorForSend(const ParamStore& store, int ch, CompressorSlider moved,
@@ -237,12 +237,13 @@ CompressorValues CompressorForSend(const ParamStore& store, int ch, CompressorSl
                              moved, position);
 }
 
-CompressorValues CompressorForSend(const CompressorValues& c, CompressorSlider moved,
+CompressorValues CompressorForSend(const CompressorValues& kept, CompressorSlider moved,
                                    int position) {
     // Attack and release read back as e.g. 99.997 ms; truncating would send 99 ms.
-    CompressorValues v{
-        ClampToSlider(c.threshold, kThresholdSlider), ClampToSlider(c.ratio, kRatioSlider),
-        float(ToSlider(c.attackMs, kAttackSlider)), float(ToSlider(c.releaseMs, kReleaseSlider))};
+    CompressorValues v{ClampToSlider(kept.threshold, kThresholdSlider),
+                       ClampToSlider(kept.ratio, kRatioSlider),
+                       float(ToSlider(kept.attackMs, kAttackSlider)),
+                       float(ToSlider(kept.releaseMs, kReleaseSlider))};
     switch (moved) {
     case CompressorSlider::Threshold:
         v.threshold = FromClampedPosition(position, kThresholdSlider);
