@@ -3,20 +3,34 @@
 #include "app/app_icons.h"
 #include "app/command_ids.h"
 #include "app/info_box.h"
+#include "app/about_dialog.h"
+#include "app/connection_controller.h"
+#include "app/sync_dialog.h"
 #include "app/main_view.h"
 #include "app/main_window.h"
 #include "app/master_controls.h"
 #include "app/mode_commands.h"
 #include "app/network_dialog.h"
+#include "app/notifier.h"
+#include "app/plug_jobs.h"
 #include "app/single_instance.h"
 #include "app/sync_dialog.h"
+#include "app/ui_text.h"
 #include "home/windows/home_theater_dialog.h"
 #include "home/windows/keys/smart_plug_pages.h"
 #include "home/windows/remote_dialog.h"
 #include "link/hotplug_monitor.h"
 #include "link/tcp_link.h"
 #include "protocol/device.h"
+#include "protocol/model_rules.h"
 #include "sim/sim_tcp_server.h"
+#include "ui/channels/compressor/comp_dlg.h"
+#include "ui/channels/delay/delay_dlg.h"
+#include "ui/channels/music/music_page.h"
+#include "ui/channels/output_page.h"
+#include "ui/channels/record/record_page.h"
+#include "ui/channels/surround/surround_page.h"
+#include "ui/effects/efx_page.h"
 #include "ui/eq/adv_eq_dialog.h"
 #include "ui/tools/features/cloudness_dlg.h"
 #include "ui/tools/settings/auto_sub_dialog.h"
@@ -29,6 +43,9 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QSignalBlocker>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QTimer>
 
 namespace fenno {
@@ -36,9 +53,10 @@ namespace {
 
 constexpr char kModeFilter[] = "Mode Files (*.mode)";
 constexpr char kLoopback[] = "127.0.0.1";
-constexpr int kNetworkConnectedNoticeMs = 5000;
-constexpr int kWaitTimeoutInfoMs = 1100;
 constexpr int kJobEndWaitMs = 3000;
+constexpr int kIdleUpdateMs = 200;
+constexpr int kNoteMs = 1100;
+constexpr int kResetInfoMs = 10000;
 
 FileChooser DefaultFileChooser() {
     FileChooser f;
@@ -74,6 +92,7 @@ CVelkorv13App::CVelkorv13App(AppOptions options)
     connect(m_lang.get(), &Language::indexChanged, this, [this](int index) {
         m_settings.SetLanguage(index);
         m_context->SetLanguage(index);
+        if (m_windows) m_windows->SetLanguage(index);
     });
     if (!m_options.hotplug && m_options.systemHotplug) m_options.hotplug = HotplugMonitor::Create();
     QApplication::setWindowIcon(ProgramIcon());
@@ -87,10 +106,17 @@ CVelkorv13App::CVelkorv13App(AppOptions options)
 
 CVelkorv13App::~CVelkorv13App() {
     qApp->removeEventFilter(this);
+    m_idleTimer.stop();
     // Links first (with the farewell when one is still up), then the windows, then the Device
     // joins whatever job thread is left; the simulator goes last.
     if (m_device->IsConnected()) m_device->Disconnect(true);
+    m_connection.reset();
+    m_plugs.reset();
+    m_windows.reset();
+    m_modes.reset();
+    m_levels.reset();
     m_frame.reset();
+    m_notifier.reset();
     // A job thread may be waiting inside Send for this thread; keep delivering until every job
     // has seen the link down and ended, so that joining them cannot block on each other.
     m_sink.Close();
@@ -106,9 +132,11 @@ CInfoDlg* CVelkorv13App::InfoBox() const {
     return m_info.data();
 }
 CSynDlg* CVelkorv13App::SyncDialog() const {
-    return m_synDlg.data();
+    return m_connection ? m_connection->SyncDialog() : nullptr;
 }
-
+CWaitDlg* CVelkorv13App::WaitDialog() const {
+    return m_plugs ? m_plugs->Dialog() : nullptr;
+}
 CVelkorv13View* CVelkorv13App::View() const {
     return m_frame ? &m_frame->View() : nullptr;
 }
@@ -128,12 +156,7 @@ bool CVelkorv13App::Start() {
     }
 
     if (m_options.demo) StartDemo();
-
-    m_frame = std::make_unique<CMainFrame>(*this);
-    m_tools.SetHost(m_frame.get());
-    m_tools.SetCaptionHook(
-        [this](QWidget* window, int templateId) { m_lang->applyTo(window, templateId); });
-    RegisterShellWindows();
+    BuildShell();
     qApp->installEventFilter(this);
 
     m_frame->setWindowTitle(QString::fromUtf8(kMainTitle));
@@ -143,15 +166,93 @@ bool CVelkorv13App::Start() {
     // first synchronisation instead of being dropped.
     if (!m_options.file.isEmpty()) {
         if (!QFileInfo::exists(m_options.file) || m_device->IsConnected())
-            View()->Modes().OpenDocument(m_options.file);
+            m_modes->OpenDocument(m_options.file);
         else
-            View()->SetDeferredDocument(m_options.file);
+            m_connection->SetDeferredDocument(m_options.file);
     }
     return true;
 }
 
+// The main window, the registry and the parts that talk to the device, each given what it
+// needs and nothing more.
+void CVelkorv13App::BuildShell() {
+    FrameHooks frame;
+    frame.language = [this] { return LanguageIndex(); };
+    frame.command = [this](int id) { OnCommand(id); };
+    frame.categoryChanged = [this] { OnCategoryChanged(); };
+    frame.openDocument = [this](const QString& path) { m_modes->OpenDocument(path); };
+    frame.levelsLanguage = [this](int lang) { m_levels->ApplyLanguage(lang); };
+    frame.wheel = [this](QPoint pos, int step) { return m_levels->Wheel(pos, step); };
+    frame.closeTools = [this] { return m_windows->CloseShownTools(); };
+    frame.closing = [this] {
+        m_device->Disconnect(true);
+        m_notifier->Remove();
+    };
+    m_frame = std::make_unique<CMainFrame>(m_settings, *m_device, m_files, std::move(frame));
+    m_notifier = std::make_unique<CNotifier>(m_frame.get());
+
+    m_windows = std::make_unique<WindowRegistry>(m_frame->View(), m_frame.get());
+    m_windows->SetLanguage(LanguageIndex());
+    m_windows->SetCaptionHook([this](QWidget* window, int id) { m_lang->applyTo(window, id); });
+    m_windows->SetInfoHook([this](const QString& text, int ms) { ShowInfo(text, ms); });
+    connect(m_windows.get(), &WindowRegistry::pageChanged, this, [this] { UpdateUi(); });
+
+    MasterControls::Hooks levels;
+    levels.language = [this] { return LanguageIndex(); };
+    levels.showInfo = [this](const QString& text, int ms) { ShowInfo(text, ms); };
+    levels.pitchChanged = [this] { m_connection->RestartPitchRefresh(); };
+    m_levels = std::make_unique<MasterControls>(m_frame->Ribbon(), *m_device, std::move(levels));
+    m_modes = std::make_unique<ModeCommands>(*this);
+    m_plugs = std::make_unique<PlugJobs>(*m_device, m_frame.get(),
+                                         [this](const QString& t, int ms) { ShowInfo(t, ms); });
+    m_plugs->FillHooks(m_context->Hooks());
+
+    ConnectOptions connect;
+    connect.connectTo = m_options.connectTo;
+    connect.demoPort = m_simServer ? m_simServer->Port() : 0;
+    connect.hotplug = m_options.hotplug.get();
+    connect.firstAttemptMs = m_options.firstAttemptMs;
+    ConnectionController::Hooks link;
+    link.language = [this] { return LanguageIndex(); };
+    link.showInfo = [this](const QString& text, int ms) { ShowInfo(text, ms); };
+    link.refreshAll = [this] { RefreshAll(); };
+    link.updateUi = [this] { UpdateUi(); };
+    link.refreshPitch = [this] { m_levels->RefreshPitch(); };
+    link.levelsChanged = [this] { emit m_signals.levelsChanged(); };
+    link.openDocument = [this](const QString& path) { m_modes->OpenDocument(path); };
+    m_connection = std::make_unique<ConnectionController>(
+        *m_device, m_settings, *m_windows, *m_notifier, m_frame.get(), std::move(connect),
+        std::move(link));
+    QObject::connect(m_connection.get(), &ConnectionController::connectFailed, this,
+                     [this](const QString& host, int error) {
+                         if (auto* dlg = qobject_cast<CDialogIP*>(OpenTool(kToolNetwork)))
+                             dlg->ShowFailedAttempt(host, error);
+                     });
+
+    // The view starts from factory content and the link flags of the settings; every control
+    // shows the stores before any link.
+    m_device->ResetToFactory();
+    m_context->SetLinks(m_settings.QtOption());
+    m_musicMemory = std::make_shared<MusicPageMemory>();
+    RegisterWindows();
+    m_idleTimer.setInterval(kIdleUpdateMs);
+    QObject::connect(&m_idleTimer, &QTimer::timeout, this, [this] { UpdateUi(); });
+    m_idleTimer.start();
+    m_windows->OpenPage(kMusicPage);
+    m_levels->RefreshFromStore();
+    m_connection->Start();
+}
+
 bool CVelkorv13App::CloseMainWindow() {
     return m_frame && m_frame->close();
+}
+
+int CVelkorv13App::ConnectDemo() {
+    return m_connection->ConnectDemo();
+}
+
+int CVelkorv13App::ConnectAtStart() {
+    return m_connection->ConnectAtStart();
 }
 
 void CVelkorv13App::Activate() {
@@ -179,25 +280,15 @@ void CVelkorv13App::StartDemo() {
     }
 }
 
-int CVelkorv13App::ConnectDemo() {
-    if (!m_simServer) return 0;
-    m_deviceBusy = false;
-    return m_device->ConnectTcp(kLoopback, m_simServer->Port());
-}
-
 PageHooks CVelkorv13App::MakePageHooks() {
     PageHooks h;
     h.showInfo = [this](const QString& text, int ms) { ShowInfo(text, ms); };
-    h.openPage = [this](int pageTemplate) {
-        // After the asking page's handler has returned: the page may be the one replaced.
-        QTimer::singleShot(0, this, [this, pageTemplate] {
-            if (CVelkorv13View* v = View()) v->ShowPage(pageTemplate);
-        });
+    h.openPage = [this](int id, int arg) {
+        // After the asking page's handler has returned: the page may be the one replaced. The
+        // argument travels with the request, so the new page gets it when it is made.
+        QTimer::singleShot(0, this, [this, id, arg] { OpenPage(id, arg); });
     };
-    h.openTool = [this](int toolTemplate) -> QWidget* {
-        CVelkorv13View* v = View();
-        return v ? v->OpenTool(toolTemplate) : nullptr;
-    };
+    h.openTool = [this](int id, int arg) -> QWidget* { return OpenTool(id, arg); };
     h.ask = [this](const QString& title, const QString& text) {
         return QMessageBox::question(m_frame.get(), title, text,
                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
@@ -205,44 +296,8 @@ PageHooks CVelkorv13App::MakePageHooks() {
     h.applyCaptions = [this](QWidget* window, int templateId) {
         m_lang->applyTo(window, templateId);
     };
-    h.runWaitJob = [this](const QString& text, int kind, int delayMs, int arg1, int arg2) {
-        if (CVelkorv13View* v = View()) v->RunWaitJob({text, kind, delayMs, arg1, arg2});
-    };
-    h.waitState = [this] {
-        WaitState w;
-        CVelkorv13View* v = View();
-        w.pending = v && v->WaitPending();
-        if (CWaitDlg* dlg = m_waitDlg.data()) {
-            w.running = true;
-            w.finishing = dlg->Finishing();
-            w.kind = dlg->Kind();
-            w.arg1 = dlg->Arg1();
-            w.arg2 = dlg->Arg2();
-        } else if (v) {
-            w.kind = v->PendingWait().kind;
-            w.arg1 = v->PendingWait().arg1;
-            w.arg2 = v->PendingWait().arg2;
-        }
-        return w;
-    };
-    h.cancelPendingWait = [this] {
-        if (CVelkorv13View* v = View()) v->CancelPendingWait();
-    };
-    h.replacePendingWaitText = [this](const QString& text) {
-        if (CVelkorv13View* v = View()) v->ReplacePendingWaitText(text);
-    };
-    h.setWaitText = [this](const QString& text) {
-        if (m_waitDlg) m_waitDlg->SetText(text);
-    };
-    h.setWaitColour = [this](QRgb colour) {
-        if (m_waitDlg) m_waitDlg->SetTextColour(QColor::fromRgb(colour));
-    };
-    h.finishWait = [this](int ms) {
-        if (m_waitDlg) m_waitDlg->Finish(ms);
-    };
     h.runSyncDialog = [this](const QString& text) { RunSyncDialog(text); };
     h.endSyncDialog = [this] { EndSyncDialog(); };
-    h.setLevelPolling = [this](bool on) { return std::exchange(m_levelPolling, on); };
     h.saveLinkFlags = [this](const LinkFlags& flags) {
         m_settings.SetQtOption(flags);
         m_settings.Store().sync();
@@ -251,93 +306,294 @@ PageHooks CVelkorv13App::MakePageHooks() {
     return h;
 }
 
-int CVelkorv13App::ConnectAtStart() {
-    QString host = m_options.connectTo.trimmed();
-    uint16_t port = kDefaultDevicePort;
-    if (int colon = host.lastIndexOf(QLatin1Char(':')); colon >= 0) {
-        bool ok = false;
-        const uint value = host.mid(colon + 1).toUInt(&ok);
-        // A port that does not parse is the dialog's rule too: the default port.
-        if (ok && value > 0 && value <= 0xFFFF) port = uint16_t(value);
-        host.truncate(colon);
-    }
-    m_deviceBusy = false;
-    const int r = m_device->ConnectTcp(host.toStdString(), port);
-    if (r == 1) {
-        m_settings.SetIp(host, port);
-        if (CVelkorv13View* v = View()) v->RunConnected(kNetworkConnectedNoticeMs);
-        return r;
-    }
-    if (auto* dlg = qobject_cast<CDialogIP*>(m_tools.Open(kToolNetwork)))
-        dlg->ShowFailedAttempt(host, r);
-    return r;
-}
+// ---- the window registry: every page and tool window of the program ----
 
-void CVelkorv13App::RegisterShellWindows() {
-    m_tools.Register(kToolAdvEq, [this](QWidget* parent, int) -> QWidget* {
-        return new CAdvEQDlg(*m_context, parent);
+void CVelkorv13App::RegisterWindows() {
+    WindowRegistry& w = *m_windows;
+    PageContext& c = *m_context;
+    auto page = [&w](int id, const char* zh, const char* en, auto make) {
+        w.Add({id, WindowKind::Page, zh, en, make});
+    };
+    page(kMusicPage, "音乐话筒", "Music and microphone",
+         [&c, memory = m_musicMemory](QWidget* p, int) -> QWidget* {
+             return new CDialogMusic(c, p, memory);
+         });
+    page(kEfxPage, "混响回声", "Echo and reverb", [&c](QWidget* p, int unit) -> QWidget* {
+        return new CDialogEfx(c, p, unit == kNoWindowArg ? kEchoA : unit);
     });
-    m_tools.Register(kToolFeatures, [this](QWidget* parent, int) -> QWidget* {
-        return new CloudnessDlg(*m_context, parent);
-    });
+    page(kOutputPage, "输出调节", "Output",
+         [&c](QWidget* p, int) -> QWidget* { return new CDialogOutput(c, p); });
+    page(kRecordPage, "录音输出", "Record",
+         [&c](QWidget* p, int) -> QWidget* { return new CDialogRec(c, p); });
+    page(kSurroundPage, "声场定位", "Location",
+         [&c](QWidget* p, int) -> QWidget* { return new CSSVCDlg(c, p); });
+    page(kCompressorPage, "输出压限", "Comp",
+         [&c](QWidget* p, int) -> QWidget* { return new CCompDlg(c, p); });
+    page(kDelayPage, "延时", "Delay",
+         [&c](QWidget* p, int) -> QWidget* { return new CDelayDlg(c, p); });
+
+    // Tool windows. Those showing device values are re-read after every synchronisation; the
+    // ones made for one link go when a new device arrives on USB.
+    auto tool = [&w](int id, const char* zh, const char* en, auto make) -> WindowEntry& {
+        w.Add({id, WindowKind::Tool, zh, en, make});
+        return const_cast<WindowEntry&>(*w.Entry(id));
+    };
+    auto deviceValues = [](WindowEntry& e) {
+        e.showsDeviceValues = true;
+        e.closedOnNewLink = true;
+    };
+    deviceValues(tool(kToolAdvEq, "高级均衡", "Advanced EQ",
+                      [&c](QWidget* p, int) -> QWidget* { return new CAdvEQDlg(c, p); }));
+    deviceValues(tool(kToolFeatures, "特色功能", "Features",
+                      [&c](QWidget* p, int) -> QWidget* { return new CloudnessDlg(c, p); }));
     // The input source windows are laid out by model when made; closing one destroys it, so
     // the next opening follows the model connected then.
-    m_tools.Register(kToolInputSource, [this](QWidget* parent, int variant) -> QWidget* {
-        auto* dlg = new CDialogMusicInput(*m_context, variant ? variant : kToolInputSource, parent);
-        dlg->setAttribute(Qt::WA_DeleteOnClose);
-        return dlg;
-    });
-    m_tools.Register(kToolInputSourceSet, [this](QWidget* parent, int) -> QWidget* {
-        auto* dlg = new CDialogMusicInputSet(*m_context, parent);
-        dlg->setAttribute(Qt::WA_DeleteOnClose);
-        return dlg;
-    });
-    m_tools.Register(kToolMachineSettings, [this](QWidget* parent, int) -> QWidget* {
-        auto* dlg = new CSetDlg(*m_context, parent);
-        dlg->setAttribute(Qt::WA_DeleteOnClose);
-        connect(dlg, &CSetDlg::machineSettingsApplied, this, [this] {
-            if (CVelkorv13View* v = View()) v->Levels().RefreshFromStore();
-        });
-        connect(dlg, &CSetDlg::restoreFactoryModeRequested, this, [this](int mode) {
-            // After the click handler has returned: the restore runs the modal sync dialog.
-            QTimer::singleShot(0, this, [this, mode] {
-                if (CVelkorv13View* v = View()) v->OnCommand(cmd::kRestoreMode1 + mode);
-            });
-        });
-        return dlg;
-    });
-    m_tools.Register(kToolAutoSub, [this](QWidget* parent, int) -> QWidget* {
-        auto* dlg = new CAutoSubDlg(*m_context, parent);
-        dlg->setAttribute(Qt::WA_DeleteOnClose);
-        return dlg;
-    });
-    m_tools.Register(kToolRemote, [this](QWidget* parent, int) -> QWidget* {
-        return new CRemoteDlg(*m_context, *m_device, parent);
-    });
-    m_tools.Register(kToolHomeTheater, [this](QWidget* parent, int) -> QWidget* {
-        // The smart-plug window with its scene editor and plug keys pages.
-        CDialogHomeTheater* w = CreateSmartPlugWindow(*m_context, *m_device, m_keyFiles, parent);
-        if (CVelkorv13View* v = View())
-            v->SetKeyLearnCancelled([w = QPointer(w)](int node, int key) {
-                if (w) w->Logic().OnKeyLearnCancelled(node, key);
-            });
-        return w;
-    });
-    m_tools.Register(kToolNetwork, [this](QWidget* parent, int) -> QWidget* {
-        auto* dlg = new CDialogIP(m_settings, *m_device, LanguageIndex(), parent);
-        dlg->SetBeforeConnect([this] { m_deviceBusy = false; });
+    deviceValues(tool(kToolInputSource, "音源设置", "Music source setting",
+                      [&c](QWidget* p, int variant) -> QWidget* {
+                          return new CDialogMusicInput(
+                              c, variant == kNoWindowArg ? kToolInputSource : variant, p);
+                      }));
+    deviceValues(tool(kToolInputSourceSet, "音源设置", "Input Source",
+                      [&c](QWidget* p, int) -> QWidget* { return new CDialogMusicInputSet(c, p); }));
+    deviceValues(tool(kToolMachineSettings, "机器设置", "Machine Set",
+                      [this, &c](QWidget* p, int) -> QWidget* {
+                          auto* dlg = new CSetDlg(c, p);
+                          connect(dlg, &CSetDlg::machineSettingsApplied, this,
+                                  [this] { m_levels->RefreshFromStore(); });
+                          connect(dlg, &CSetDlg::restoreFactoryModeRequested, this,
+                                  [this](int mode) {
+                                      // After the click handler has returned: the restore runs
+                                      // the modal sync dialog.
+                                      QTimer::singleShot(0, this, [this, mode] {
+                                          OnCommand(cmd::kRestoreMode1 + mode);
+                                      });
+                                  });
+                          connect(dlg, &CSetDlg::autoSubRequested, this,
+                                  [this] { OpenTool(kToolAutoSub); });
+                          return dlg;
+                      }));
+    deviceValues(tool(kToolAutoSub, "自动超低音量衰减", "Auto SUB vol decay",
+                      [&c](QWidget* p, int) -> QWidget* { return new CAutoSubDlg(c, p); }));
+    WindowEntry& remote = tool(kToolRemote, "遥控学习", "Remote control",
+                               [this, &c](QWidget* p, int) -> QWidget* {
+                                   return new CRemoteDlg(c, *m_device, p);
+                               });
+    remote.pausesStatusPoll = true;
+    remote.closedOnNewLink = true;
+    WindowEntry& plugs = tool(kToolHomeTheater, "智能插座", "Smart plug",
+                              [this, &c](QWidget* p, int) -> QWidget* {
+                                  // With its scene editor and plug keys pages.
+                                  CDialogHomeTheater* win =
+                                      CreateSmartPlugWindow(c, *m_device, m_keyFiles, p);
+                                  m_plugs->SetKeyLearnCancelled(
+                                      [win = QPointer(win)](int node, int key) {
+                                          if (win) win->Logic().OnKeyLearnCancelled(node, key);
+                                      });
+                                  return win;
+                              });
+    plugs.pausesStatusPoll = true;
+    plugs.closedOnNewLink = true;
+    tool(kToolNetwork, "连接IP", "Connect IP", [this](QWidget* p, int) -> QWidget* {
+        auto* dlg = new CDialogIP(m_settings, *m_device, LanguageIndex(), p);
+        dlg->SetBeforeConnect([this] { m_connection->ClearDeviceBusy(); });
         connect(dlg, &CDialogIP::connected, this, [this] {
             // After the dialog's own click handler has returned.
             QTimer::singleShot(0, this, [this] {
-                if (CVelkorv13View* v = View()) v->RunConnected(kNetworkConnectedNoticeMs);
+                m_connection->RunConnected(ConnectionController::kNetworkConnectedNoticeMs);
             });
         });
         return dlg;
-    });
+    }).closedOnNewLink = true;
 }
 
-void CVelkorv13App::OnDeviceEvent(const DeviceEvent& event) {
-    if (CVelkorv13View* v = View()) v->OnDeviceEvent(event);
+CViewPage* CVelkorv13App::OpenPage(int id, int arg) {
+    return m_windows->OpenPage(id, arg);
+}
+
+QWidget* CVelkorv13App::OpenTool(int id, int arg) {
+    return m_windows->OpenTool(id, arg);
+}
+
+int CVelkorv13App::InputSourceTemplate() const {
+    return InputPageTemplate(m_device->State().Info());
+}
+
+// ---- commands ----
+
+void CVelkorv13App::OnCommand(int id) {
+    if (m_levels->OnCommand(id) || m_modes->OnCommand(id)) {
+        UpdateUi();
+        return;
+    }
+    const int lang = LanguageIndex();
+    CViewPage* page = m_windows->CurrentPage();
+    switch (id) {
+    case cmd::kLanguage:
+        ToggleLanguage();
+        break;
+    case cmd::kMachineReset:
+        MachineReset();
+        break;
+    case cmd::kConnectIp:
+        OpenTool(kToolNetwork);
+        break;
+    case cmd::kFeatures:
+        OpenTool(kToolFeatures);
+        break;
+    case cmd::kInputSource: {
+        const int t = InputSourceTemplate();
+        OpenTool(t == kToolInputSourceSet ? kToolInputSourceSet : kToolInputSource, t);
+        break;
+    }
+    case cmd::kRemoteControl:
+        if (m_device->IsConnected()) OpenTool(kToolRemote);
+        break;
+    case cmd::kHomeTheater:
+        if (!m_device->IsConnected())
+            ShowInfo(Pick(lang, "请先连接机器", "Please connect device"), kNoteMs);
+        OpenTool(kToolHomeTheater);
+        break;
+    case cmd::kAutoSub:
+        OpenTool(kToolAutoSub);
+        break;
+    case cmd::kEqBypass:
+        if (page && page->SupportsEqBypass()) page->ToggleEqBypass();
+        break;
+    case cmd::kEqReset:
+        if (page && page->SupportsEq() &&
+            QMessageBox::question(
+                m_frame.get(), QStringLiteral("提示"),
+                Pick(lang, "您确定重置当前均衡吗?", "Are you sure reset the EQ?"),
+                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+            page->ResetEq();
+        break;
+    case cmd::kAbout:
+        ShowAbout();
+        break;
+    case cmd::kExit:
+        m_frame->close();
+        break;
+    default:
+        break; // split buttons and labels carry commands that do nothing
+    }
+    UpdateUi();
+}
+
+void CVelkorv13App::OnCategoryChanged() {
+    if (m_levels->OutputActive()) {
+        // A new output page, like the one already shown, shows the channel last shown.
+        CViewPage* page = m_windows->CurrentPage();
+        if (!page || page->TemplateId() != kOutputPage) page = OpenPage(kOutputPage);
+        if (page && page->TemplateId() == kOutputPage) page->ShowOutputChannel(OutputChannel());
+    } else if (m_levels->MasterCategoryActive()) {
+        // The Input category always starts on microphone channel A.
+        m_musicMemory->subPage = 0;
+        if (auto* music = qobject_cast<CDialogMusic*>(m_windows->CurrentPage()))
+            music->SetSubPage(0);
+        else
+            OpenPage(kMusicPage);
+    }
+    m_levels->RefreshFromStore();
+}
+
+void CVelkorv13App::ShowAbout() {
+    std::optional<IdentityText> identity;
+    if (m_device->IsConnected()) {
+        UpdateUi();
+        identity = MakeIdentityText(m_device->State().Info(), m_connection->Codecs());
+    }
+    CAboutDlg about(identity, &m_connection->LevelPolling(), m_frame.get());
+    about.exec();
+}
+
+void CVelkorv13App::MachineReset() {
+    if (!m_device->IsConnected()) return;
+    const int lang = LanguageIndex();
+    if (QMessageBox::question(m_frame.get(), QStringLiteral("提示"),
+                              Pick(lang, "您确定要将机器复位吗? \n机器复位后请手动重启机器.",
+                                   "Are you sure reset machine? "),
+                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    m_device->Cmd().SendCommand({kCmdResetMachine, 0xAA});
+    m_context->SetLinks(kDefaultLinkFlags);
+    ShowInfo(Pick(lang, "请手动重启……", "Please restart……"), kResetInfoMs);
+}
+
+// ---- state and language ----
+
+void CVelkorv13App::RefreshAll() {
+    emit m_signals.storesReplaced();
+    m_levels->RefreshFromStore();
+    if (CViewPage* page = m_windows->CurrentPage()) page->RefreshFromStore();
+    for (QWidget* w : m_windows->Tools([](const WindowEntry& e) { return e.showsDeviceValues; }))
+        if (auto* r = dynamic_cast<CRefreshable*>(w)) r->RefreshFromStore();
+    UpdateUi();
+}
+
+void CVelkorv13App::UpdateUi() {
+    if (!m_frame || !m_windows) return;
+    m_connection->NoteStatus();
+    m_frame->UpdateStatus();
+    m_levels->UpdateMuteBoxes();
+    CViewPage* page = m_windows->CurrentPage();
+    const bool eq = page && page->SupportsEq();
+    const bool bypass = eq && page->SupportsEqBypass();
+    m_frame->EqBypassBox()->setEnabled(bypass);
+    m_frame->EqResetButton()->setEnabled(eq);
+    const QSignalBlocker quiet(m_frame->EqBypassBox());
+    m_frame->EqBypassBox()->setChecked(bypass && page->EqBypass());
+}
+
+RecaptionHooks CVelkorv13App::Recaption() {
+    RecaptionHooks hooks;
+    hooks.ribbon = [this] { m_frame->ApplyLanguage(LanguageIndex()); };
+    hooks.window = [this](LanguageTarget target) {
+        const int lang = LanguageIndex();
+        if (target != LanguageTarget::CurrentPage) {
+            const int id = TemplateOf(target);
+            QWidget* w = m_windows->FindTool(id);
+            if (!w) return;
+            m_lang->applyTo(w, id);
+            if (auto* r = dynamic_cast<CRefreshable*>(w)) r->ApplyLanguage(lang);
+        } else if (CViewPage* page = m_windows->CurrentPage()) {
+            m_lang->applyTo(page, page->TemplateId());
+            page->ApplyLanguage(lang);
+        }
+    };
+    return hooks;
+}
+
+void CVelkorv13App::ToggleLanguage() {
+    m_lang->toggle(Recaption());
+    emit m_signals.languageChanged(LanguageIndex());
+    UpdateUi();
+}
+
+void CVelkorv13App::ApplyLanguageToApplication() {
+    m_lang->applyToApplication(Recaption());
+    emit m_signals.languageChanged(LanguageIndex());
+    UpdateUi();
+}
+
+// ---- device events and dialogs ----
+
+void CVelkorv13App::OnDeviceEvent(const DeviceEvent& e) {
+    if (!m_connection) return;
+    switch (e.id) {
+    case kEvRemoteKey:
+        emit m_signals.remoteKeyLearned(e.w);
+        break;
+    case kEvZWaveEvent:
+        emit m_signals.zwaveEvent(e.w, e.l);
+        break;
+    case kEvZWaveProgress:
+        emit m_signals.zwaveProgress(e.w, e.l);
+        break;
+    default:
+        m_connection->OnDeviceEvent(e);
+        break;
+    }
+    UpdateUi();
 }
 
 void CVelkorv13App::ShowInfo(const QString& text, int ms) {
@@ -353,55 +609,23 @@ void CVelkorv13App::ShowInfo(const QString& text, int ms) {
 }
 
 void CVelkorv13App::RunSyncDialog(const QString& text) {
-    if (m_synDlg) {
-        m_synDlg->show();
-        m_synDlg->raise();
-        return;
-    }
-    if (!m_frame) return;
-    QPointer<CSynDlg> dlg = new CSynDlg(LanguageIndex(), text, m_frame.get());
-    m_synDlg = dlg;
-    connect(dlg, &CSynDlg::timedOut, this, [this] {
-        // The link is dropped before the box, so that nothing keeps syncing behind it.
-        if (m_device->IsNetwork()) m_device->Tcp().NetDisconnect(false);
-        QMessageBox::critical(m_frame.get(), QStringLiteral("错误"), SyncTimeoutText());
-    });
-    dlg->exec();
-    delete dlg.data();
+    m_connection->RunSyncDialog(text);
 }
 
 void CVelkorv13App::EndSyncDialog() {
-    if (m_synDlg) m_synDlg->Finish();
-}
-
-void CVelkorv13App::RunWaitDialog(const WaitJob& job) {
-    if (m_waitDlg) {
-        m_waitDlg->RestartTimers();
-        return;
-    }
-    if (!m_frame) return;
-    QPointer<CWaitDlg> dlg =
-        new CWaitDlg(job.text, job.kind, uint8_t(job.arg1), uint8_t(job.arg2), m_frame.get());
-    m_waitDlg = dlg;
-    connect(dlg, &CWaitDlg::cancelRequested, this, [this](int kind, uint8_t a1, uint8_t a2) {
-        if (CVelkorv13View* v = View()) v->OnWaitCancel(kind, a1, a2);
-    });
-    connect(dlg, &CWaitDlg::timedOut, this,
-            [this] { ShowInfo(WaitTimeoutText(), kWaitTimeoutInfoMs); });
-    dlg->exec();
-    delete dlg.data();
+    if (m_connection) m_connection->EndSyncDialog();
 }
 
 bool CVelkorv13App::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::KeyRelease && m_frame && !m_synDlg) {
+    if (e->type() == QEvent::KeyRelease && m_frame && !SyncDialog()) {
         auto* key = static_cast<QKeyEvent*>(e);
         if (!key->isAutoRepeat() && key->modifiers() == Qt::NoModifier) {
             if (key->key() == Qt::Key_F7) {
-                View()->OpenTool(kToolMachineSettings);
+                OpenTool(kToolMachineSettings);
                 return true;
             }
             if (key->key() == Qt::Key_F6 && m_device->IsConnected()) {
-                View()->OpenTool(kToolAdvEq);
+                OpenTool(kToolAdvEq);
                 return true;
             }
         }

@@ -1,13 +1,16 @@
-// CVelkorv13App: the application object — settings, language, the Device, tool windows, dialogs.
+// CVelkorv13App: the top of the program. It owns what lives as long as the process (settings,
+// language, the Device, the built-in simulator) and wires the shell's parts together: the main
+// window, the window registry, the connection controller and the plug jobs.
 #pragma once
 
 #include "app/app_settings.h"
 #include "app/lang/language.h"
 #include "app/lang/shell_texts.h"
-#include "app/page/page_context.h"
+#include "ui/page/page_context.h"
 #include "app/qt_event_sink.h"
-#include "app/tool_windows.h"
+#include "app/file_chooser.h"
 #include "app/wait_dialog.h"
+#include "app/window_registry.h"
 #include "home/key_files.h"
 #include "link/hid_backend.h"
 #include "link/hotplug_monitor.h"
@@ -17,6 +20,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -26,10 +30,18 @@ namespace fenno {
 
 class CInfoDlg;
 class CMainFrame;
+class CNotifier;
 class CSynDlg;
 class CVelkorv13View;
+class ConnectionController;
 class Device;
+class MasterControls;
+class ModeCommands;
+class PlugJobs;
 class SingleInstance;
+class CViewPage;
+struct MusicPageMemory;
+struct RecaptionHooks;
 
 using texts::kMainTitle;
 inline constexpr char kAppUserModelId[] = "Brenvik.Fenno.1.0";
@@ -49,12 +61,6 @@ struct AppOptions {
     std::unique_ptr<HotplugSource> hotplug;
     bool systemHotplug = true; // without a given source, watch udev when it is reachable
     int firstAttemptMs = 250;
-};
-
-// File dialogs, replaceable so that tests can answer them.
-struct FileChooser {
-    std::function<QString(QWidget* parent, const QString& title)> open;
-    std::function<QString(QWidget* parent, const QString& title, const QString& name)> save;
 };
 
 class CVelkorv13App : public QObject {
@@ -79,7 +85,12 @@ class CVelkorv13App : public QObject {
     Device& Dev() { return *m_device; }
     CMainFrame* Frame() const { return m_frame.get(); }
     CVelkorv13View* View() const;
-    ToolWindows& Tools() { return m_tools; }
+    WindowRegistry& Windows() { return *m_windows; }
+    ConnectionController& Connection() { return *m_connection; }
+    PlugJobs& Plugs() { return *m_plugs; }
+    MasterControls& Levels() { return *m_levels; }
+    ModeCommands& Modes() { return *m_modes; }
+    CNotifier& Notifier() { return *m_notifier; }
     SimDevice* DemoDevice() const { return m_simDevice.get(); }
     SimTcpServer* DemoServer() const { return m_simServer.get(); }
     SingleInstance* Instance() const { return m_instance.get(); }
@@ -95,28 +106,33 @@ class CVelkorv13App : public QObject {
     const LinkFlags& Links() const { return m_context->Links(); }
     int OutputChannel() const { return m_context->OutputChannel(); }
     void SetOutputChannel(int ch) { m_context->SetOutputChannel(ch); }
-    int PendingMode() const { return m_pendingMode; }
-    void SetPendingMode(int mode) { m_pendingMode = mode; }
-    bool DeviceBusy() const { return m_deviceBusy; }
-    void SetDeviceBusy(bool busy) { m_deviceBusy = busy; }
-    bool& LevelPolling() { return m_levelPolling; }
-    // Converter boards from the last status answer that carried them (the About box shows them).
-    const CodecBoards& Codecs() const { return m_codecs; }
-    void SetCodecs(const CodecBoards& codecs) { m_codecs = codecs; }
+
+    // Commands of the ribbon, the status bar, the application menu and the keyboard.
+    void OnCommand(int id);
+    // Category change → page switch, then the ribbon refresh.
+    void OnCategoryChanged();
+    // Pages and tool windows by id; the window receives arg (see WindowRegistry).
+    CViewPage* OpenPage(int id, int arg = kNoWindowArg);
+    QWidget* OpenTool(int id, int arg = kNoWindowArg);
+    // The Input Source window kind by model and board code: 543, or 512 and its variants.
+    int InputSourceTemplate() const;
+    // Status panes, mute boxes, mode menu marks and the EQ controls follow the state.
+    void UpdateUi();
+    // The stores were replaced: the ribbon, the page and every window showing device values
+    // re-read them.
+    void RefreshAll();
+    // Language toggle (32805) and its re-captioning of the whole program.
+    void ToggleLanguage();
+    void ApplyLanguageToApplication();
 
     // Shows the information box with text for ms, replacing a shown one's text and time.
     void ShowInfo(const QString& text, int ms);
     CInfoDlg* InfoBox() const;
-
-    // Runs CSynDlg modally; when one runs already, only shows it again and returns at once.
+    // The synchronising dialog of the connection controller.
     void RunSyncDialog(const QString& text);
     CSynDlg* SyncDialog() const;
-    // Stops timer 110 and closes the running synchronisation dialog.
     void EndSyncDialog();
-
-    // Runs the wait dialog modally, or restarts the timers of the one that runs.
-    void RunWaitDialog(const WaitJob& job);
-    CWaitDlg* WaitDialog() const { return m_waitDlg.data(); }
+    CWaitDlg* WaitDialog() const;
 
     FileChooser& Files() { return m_files; }
 
@@ -130,23 +146,20 @@ class CVelkorv13App : public QObject {
 
   private:
     void OnDeviceEvent(const DeviceEvent& event);
-    void RegisterShellWindows();
+    void BuildShell();
+    void RegisterWindows();
     PageHooks MakePageHooks();
+    RecaptionHooks Recaption();
     void StartDemo();
     void Activate();
+    void MachineReset();
+    void ShowAbout();
 
     AppOptions m_options;
     AppSettings m_settings;
     std::unique_ptr<fenno::Language> m_lang;
-    int m_pendingMode = -1;
-    bool m_deviceBusy = false;
-    bool m_levelPolling = true;
-    CodecBoards m_codecs;
 
-    QPointer<CSynDlg> m_synDlg;
-    QPointer<CWaitDlg> m_waitDlg;
     QPointer<CInfoDlg> m_info;
-    ToolWindows m_tools;
     FileChooser m_files;
     KeyFiles m_keyFiles; // the plugs' key files under the documents folder
 
@@ -158,6 +171,15 @@ class CVelkorv13App : public QObject {
     DeviceSignals m_signals;
     std::unique_ptr<PageContext> m_context;
     std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<CNotifier> m_notifier;
+    std::unique_ptr<WindowRegistry> m_windows;
+    std::unique_ptr<MasterControls> m_levels;
+    std::unique_ptr<ModeCommands> m_modes;
+    std::unique_ptr<PlugJobs> m_plugs;
+    std::unique_ptr<ConnectionController> m_connection;
+    QTimer m_idleTimer; // stands in for the idle-time command updates
+    // The music page's sub-page survives the page (the echo and reverb page goes back to it).
+    std::shared_ptr<MusicPageMemory> m_musicMemory;
 };
 
 } // namespace fenno

@@ -1,14 +1,13 @@
 #include "app/main_window.h"
 
 #include "app/app_icons.h"
-#include "app/application.h"
+#include "app/app_settings.h"
+#include "app/file_chooser.h"
 #include "app/command_ids.h"
 #include "app/lang/ribbon_captions.h"
 #include "app/lang/shell_texts.h"
 #include "app/main_view.h"
 #include "app/master_controls.h"
-#include "app/mode_commands.h"
-#include "app/notifier.h"
 #include "app/ribbon_bar.h"
 #include "app/ui_text.h"
 #include "protocol/device.h"
@@ -51,37 +50,44 @@ QMenu* ModeMenu(QWidget* parent, int firstCommand) {
 
 } // namespace
 
-CMainFrame::CMainFrame(CVelkorv13App& app) : m_app(app) {
+CMainFrame::CMainFrame(AppSettings& settings, Device& dev, FileChooser& files, FrameHooks hooks)
+    : m_settings(settings), m_dev(dev), m_files(files), m_hooks(std::move(hooks)) {
     setProperty(kAppKey, 1); // marks the main window, as the instance hand-over looks for it
     // The blue look is the only one; the setting is read and written back as it always was.
-    (void)m_app.Settings().ApplicationLook();
-    m_app.Settings().SetApplicationLook(kApplicationLook);
-    setWindowTitle(QString::fromUtf8(kMainTitle));
+    (void)m_settings.ApplicationLook();
+    m_settings.SetApplicationLook(kApplicationLook);
+    setWindowTitle(QString::fromUtf8(texts::kMainTitle));
     setWindowIcon(ProgramIcon());
     setMinimumSize(kMinimumSize);
     setAttribute(Qt::WA_InputMethodEnabled, false);
 
-    const int lang = m_app.LanguageIndex();
+    const int lang = Lang();
     m_ribbon = new CRibbonBar(this);
     setMenuWidget(m_ribbon);
     BuildRibbon(lang);
     BuildStatusBar(lang);
 
-    m_view = new CVelkorv13View(m_app, *this);
+    m_view = new CVelkorv13View(this);
     setCentralWidget(m_view);
 
-    connect(m_ribbon, &CRibbonBar::command, m_view, &CVelkorv13View::OnCommand);
-    connect(m_ribbon, &CRibbonBar::categoryChanged, m_view, &CVelkorv13View::OnCategoryChanged);
-    connect(m_bypass, &QCheckBox::toggled, m_view, [this] { m_view->OnCommand(cmd::kEqBypass); });
-    connect(m_reset, &QPushButton::clicked, m_view, [this] { m_view->OnCommand(cmd::kEqReset); });
+    connect(m_ribbon, &CRibbonBar::command, this, [this](int id) { Command(id); });
+    connect(m_ribbon, &CRibbonBar::categoryChanged, this, [this] {
+        if (m_hooks.categoryChanged) m_hooks.categoryChanged();
+    });
+    connect(m_bypass, &QCheckBox::toggled, this, [this] { Command(cmd::kEqBypass); });
+    connect(m_reset, &QPushButton::clicked, this, [this] { Command(cmd::kEqReset); });
     auto* open = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
-    connect(open, &QShortcut::activated, m_view, [this] { m_view->OnCommand(cmd::kFileOpen); });
+    connect(open, &QShortcut::activated, this, [this] { Command(cmd::kFileOpen); });
     auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
-    connect(save, &QShortcut::activated, m_view, [this] { m_view->OnCommand(cmd::kFileSave); });
+    connect(save, &QShortcut::activated, this, [this] { Command(cmd::kFileSave); });
 
     // The wheel over the ribbon's panels is looked at before any control sees it.
     qApp->installEventFilter(this);
     resize(kMinimumSize);
+}
+
+void CMainFrame::Command(int id) {
+    if (m_hooks.command) m_hooks.command(id);
 }
 
 CMainFrame::~CMainFrame() {
@@ -146,9 +152,9 @@ void CMainFrame::BuildRibbon(int lang) {
     // The shortcuts are the frame's; in the menu they are only shown.
     for (QAction* a : {m_openAction, m_saveAction})
         a->setShortcutContext(Qt::WidgetShortcut);
-    connect(m_openAction, &QAction::triggered, this, [this] { m_view->OnCommand(cmd::kFileOpen); });
-    connect(m_saveAction, &QAction::triggered, this, [this] { m_view->OnCommand(cmd::kFileSave); });
-    connect(m_exitAction, &QAction::triggered, this, [this] { m_view->OnCommand(cmd::kExit); });
+    connect(m_openAction, &QAction::triggered, this, [this] { Command(cmd::kFileOpen); });
+    connect(m_saveAction, &QAction::triggered, this, [this] { Command(cmd::kFileSave); });
+    connect(m_exitAction, &QAction::triggered, this, [this] { Command(cmd::kExit); });
     connect(menu, &QMenu::aboutToShow, this, &CMainFrame::RebuildRecentMenu);
     RebuildRecentMenu();
 }
@@ -160,7 +166,7 @@ void CMainFrame::RebuildRecentMenu() {
         a->deleteLater();
     }
     m_recentActions.clear();
-    const QStringList files = m_app.Settings().RecentFiles();
+    const QStringList files = m_settings.RecentFiles();
     QAction* before = m_exitAction;
     // Exit stays at the bottom below a separator; the list goes just above it.
     const QList<QAction*> all = menu->actions();
@@ -172,7 +178,9 @@ void CMainFrame::RebuildRecentMenu() {
             QStringLiteral("&%1 %2").arg((i + 1) % 10).arg(QFileInfo(path).fileName()), menu);
         a->setToolTip(path);
         a->setStatusTip(path);
-        connect(a, &QAction::triggered, this, [this, path] { m_view->Modes().OpenDocument(path); });
+        connect(a, &QAction::triggered, this, [this, path] {
+            if (m_hooks.openDocument) m_hooks.openDocument(path);
+        });
         menu->insertAction(before, a);
         m_recentActions << a;
     }
@@ -208,7 +216,7 @@ void CMainFrame::BuildStatusBar(int lang) {
 }
 
 void CMainFrame::ApplyLanguage(int lang) {
-    m_view->Levels().ApplyLanguage(lang);
+    if (m_hooks.levelsLanguage) m_hooks.levelsLanguage(lang);
     for (int side : {0, 1}) {
         m_ribbon->Button(cmd::kLoadModeSplit[side])->setText(T(texts::kLoadMode, lang));
         m_ribbon->Button(cmd::kLoadFile[side])->setText(T(texts::kLoadFile, lang));
@@ -236,8 +244,8 @@ void CMainFrame::ApplyLanguage(int lang) {
 }
 
 void CMainFrame::UpdateStatus() {
-    const int lang = m_app.LanguageIndex();
-    Device& dev = m_app.Dev();
+    const int lang = Lang();
+    Device& dev = m_dev;
     QPalette pal = m_linkPane->palette();
     if (dev.IsConnected()) {
         m_linkPane->setText(dev.IsNetwork() ? Pick(lang, "IP：已连接", "IP:Connected")
@@ -259,9 +267,9 @@ void CMainFrame::UpdateStatus() {
 }
 
 bool CMainFrame::AskSaveChanges() {
-    Device& dev = m_app.Dev();
+    Device& dev = m_dev;
     if (!dev.State().settingsChanged) return true;
-    const int lang = m_app.LanguageIndex();
+    const int lang = Lang();
     auto answer = QMessageBox::question(
         this, Pick(lang, "保存?", "Save?"),
         Pick(lang,
@@ -270,7 +278,7 @@ bool CMainFrame::AskSaveChanges() {
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (answer == QMessageBox::Cancel || answer == QMessageBox::Escape) return false;
     if (answer != QMessageBox::Yes) return true;
-    QString path = m_app.Files().save(this, Pick(lang, "保存?", "Save?"), QStringLiteral("preset"));
+    QString path = m_files.save(this, Pick(lang, "保存?", "Save?"), QStringLiteral("preset"));
     if (path.isEmpty()) return true;
     dev.Cmd().SaveDeviceMode(dev.State().currentMode);
     ModeFileError error;
@@ -278,20 +286,19 @@ bool CMainFrame::AskSaveChanges() {
         QMessageBox::warning(this, QStringLiteral("Can't write to file"),
                              QString::fromStdString(error.message));
     else
-        m_app.Settings().AddRecentFile(path);
+        m_settings.AddRecentFile(path);
     return true;
 }
 
 void CMainFrame::closeEvent(QCloseEvent* e) {
     if (!m_closing) {
         // A tool window with unsaved edits asks first; quitting would lose them silently.
-        if (!m_app.Tools().CloseShown() || !AskSaveChanges()) {
+        if ((m_hooks.closeTools && !m_hooks.closeTools()) || !AskSaveChanges()) {
             e->ignore();
             return;
         }
         m_closing = true;
-        m_app.Dev().Disconnect(true);
-        m_view->Notifier().Remove();
+        if (m_hooks.closing) m_hooks.closing();
     }
     QMainWindow::closeEvent(e);
 }
@@ -307,7 +314,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* e) {
             while (std::abs(m_wheelRemainder) >= QWheelEvent::DefaultDeltasPerStep) {
                 const int step = m_wheelRemainder > 0 ? 1 : -1;
                 m_wheelRemainder -= step * QWheelEvent::DefaultDeltasPerStep;
-                m_view->Levels().Wheel(pos, step);
+                if (m_hooks.wheel) m_hooks.wheel(pos, step);
             }
             // Away from the channels the ribbon ignores the wheel: it never switches
             // categories with it.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -10,16 +11,34 @@ class QPushButton;
 
 namespace fenno {
 
+class AppSettings;
 class CRibbonBar;
-class CVelkorv13App;
 class CVelkorv13View;
+class Device;
+struct FileChooser;
+
+// What the main window asks of the rest of the program.
+struct FrameHooks {
+    std::function<int()> language;
+    std::function<void(int id)> command;
+    std::function<void()> categoryChanged;
+    std::function<void(const QString& path)> openDocument;
+    // The ribbon side of a language switch (levels, mutes, gate and pitch labels).
+    std::function<void(int language)> levelsLanguage;
+    // One notch over the ribbon at a point; false when over no panel.
+    std::function<bool(QPoint ribbonPos, int step)> wheel;
+    // Asks every shown tool window to close; false when one stays (unsaved edits).
+    std::function<bool()> closeTools;
+    // The window is going: the link is closed with its farewell, notices withdrawn.
+    std::function<void()> closing;
+};
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
   public:
     static constexpr QSize kMinimumSize{1040, 700};
 
-    explicit CMainFrame(CVelkorv13App& app);
+    CMainFrame(AppSettings& settings, Device& dev, FileChooser& files, FrameHooks hooks);
     ~CMainFrame() override;
 
     CRibbonBar& Ribbon() const { return *m_ribbon; }
@@ -42,12 +61,18 @@ class CMainFrame : public QMainWindow {
     bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
+    void Command(int id);
     void BuildRibbon(int language);
     void BuildStatusBar(int language);
     // The save-changes question; false when the user chose Cancel.
     bool AskSaveChanges();
 
-    CVelkorv13App& m_app;
+    int Lang() const { return m_hooks.language ? m_hooks.language() : 0; }
+
+    AppSettings& m_settings;
+    Device& m_dev;
+    FileChooser& m_files;
+    FrameHooks m_hooks;
     CRibbonBar* m_ribbon;
     CVelkorv13View* m_view;
     QLabel* m_linkPane;

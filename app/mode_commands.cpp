@@ -2,6 +2,8 @@
 
 #include "app/application.h"
 #include "app/command_ids.h"
+#include "app/connection_controller.h"
+#include "app/sync_dialog.h"
 #include "app/main_window.h"
 #include "app/ui_text.h"
 #include "protocol/device.h"
@@ -121,7 +123,7 @@ bool ModeCommands::LoadAndWrite(const QString& path) {
         return false;
     }
     auto pending = PendingModeFromName(path.toStdString());
-    m_app.SetPendingMode(pending ? *pending : -1);
+    m_app.Connection().SetPendingMode(pending ? *pending : -1);
     dev.Jobs().StartWriteJob();
     m_app.Settings().AddRecentFile(path);
     m_app.RunSyncDialog({});

@@ -1,7 +1,7 @@
 // CDialogIP: the network dialog — the device's address and port, the connect attempt, its error.
 #pragma once
 
-#include "app/page/page.h"
+#include "ui/page/page.h"
 
 #include <QDialog>
 #include <functional>

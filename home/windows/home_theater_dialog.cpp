@@ -1,6 +1,6 @@
 #include "home/windows/home_theater_dialog.h"
 
-#include "app/page/page_context.h"
+#include "ui/page/page_context.h"
 #include "home/key_files.h"
 #include "protocol/device.h"
 #include "protocol/home_control.h"
@@ -335,8 +335,6 @@ CDialogHomeTheater::CDialogHomeTheater(PageContext& context, Device& device, Key
     : QWidget(parent, Qt::Window), m_context(context), m_device(device), m_keys(keys),
       m_logic(*this), m_language(context.Language()) {
     PaintBackground(this, QColor(240, 240, 240));
-    // The status poll stays off while plugs are worked on.
-    m_device.Link().statusPoll = false;
 
     m_listPage = new QPushButton(this);
     SetControlId(m_listPage, 1074);
@@ -448,7 +446,6 @@ CDialogHomeTheater::~CDialogHomeTheater() {
     delete m_editor.data();
     delete m_switch.data();
     delete m_light.data();
-    m_device.Link().statusPoll = true;
 }
 
 void CDialogHomeTheater::closeEvent(QCloseEvent* event) {

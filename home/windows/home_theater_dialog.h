@@ -2,7 +2,7 @@
 // dialog, reset, power scenes, help; with the plug editor, switch and dimmer windows.
 #pragma once
 
-#include "app/page/page.h"
+#include "ui/page/page.h"
 #include "home/windows/zwave_event_logic.h"
 #include "protocol/plug_record.h"
 

@@ -1,6 +1,6 @@
 #include "home/windows/remote_dialog.h"
 
-#include "app/page/page_context.h"
+#include "ui/page/page_context.h"
 #include "protocol/commands.h"
 #include "protocol/device.h"
 #include "protocol/home_control.h"
@@ -185,8 +185,6 @@ CRemoteDlg::CRemoteDlg(PageContext& context, Device& device, QWidget* parent)
     pal.setColor(QPalette::Window, QColor(kBackground));
     setPalette(pal);
 
-    // The status poll would answer into the table while keys are learned.
-    if (auto& h = m_context.Hooks(); h.setLevelPolling) m_pollingWas = h.setLevelPolling(false);
     // The read job fetched bytes 0..15; the rest of the table is not reported by the device.
     if (m_context.IsConnected())
         for (int i = 0; i < kRemoteKeyReplySize; ++i)
@@ -252,9 +250,7 @@ CRemoteDlg::CRemoteDlg(PageContext& context, Device& device, QWidget* parent)
     ApplyLanguage(m_language);
 }
 
-CRemoteDlg::~CRemoteDlg() {
-    if (auto& h = m_context.Hooks(); h.setLevelPolling && m_pollingWas) h.setLevelPolling(true);
-}
+CRemoteDlg::~CRemoteDlg() = default;
 
 QString CRemoteDlg::Pick(const char* zh, const char* en) const {
     return PickText(m_language, zh, en);

@@ -2,7 +2,7 @@
 // learning progress dialog, Apply, and remote files (*.remo).
 #pragma once
 
-#include "app/page/page.h"
+#include "ui/page/page.h"
 #include "protocol/device_state.h"
 
 #include <QDialog>
@@ -88,7 +88,6 @@ class CRemoteDlg : public QWidget, public CRefreshable {
     PageContext& m_context;
     Device& m_device;
     int m_language = 0;
-    bool m_pollingWas = true;
     std::bitset<kRemoteKeyTableSize> m_known;
     QPushButton* m_keys[kRemoteKeyCount] = {};
     QPushButton* m_apply;

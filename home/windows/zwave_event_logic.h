@@ -2,7 +2,7 @@
 // report, without widgets; the window and the tests give it a host to act on.
 #pragma once
 
-#include "app/page/page_context.h"
+#include "ui/page/page_context.h"
 #include "home/key_file_xml.h"
 #include "protocol/zwave_frame.h"
 

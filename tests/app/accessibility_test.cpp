@@ -82,8 +82,8 @@ TEST_F(AccessibilityTest, EveryShownControlHasANameInBothLanguages) {
         AppRig rig(o);
         ASSERT_TRUE(rig.started);
         std::vector<QPointer<QWidget>> windows{&rig.Frame()};
-        for (int id : rig.app->Tools().Registered())
-            if (QWidget* w = rig.View().OpenTool(id)) windows.emplace_back(w);
+        for (int id : rig.app->Windows().Ids(WindowKind::Tool))
+            if (QWidget* w = rig.app->OpenTool(id)) windows.emplace_back(w);
         for (int category : {0, 1}) {
             rig.Ribbon().SetActiveCategory(category);
             QApplication::processEvents();
@@ -95,8 +95,8 @@ TEST_F(AccessibilityTest, EveryShownControlHasANameInBothLanguages) {
                     << missing.join('\n').toStdString();
             }
         }
-        for (int page : rig.View().RegisteredPages()) {
-            rig.View().ShowPage(page);
+        for (int page : rig.app->Windows().Ids(WindowKind::Page)) {
+            rig.app->OpenPage(page);
             QApplication::processEvents();
             ASSERT_NE(rig.View().CurrentPage(), nullptr);
             const QStringList missing = NamelessControls(rig.View().CurrentPage());
@@ -114,7 +114,7 @@ TEST_F(AccessibilityTest, NamesFollowTheLanguageSwitch) {
     QToolButton* app = rig.Ribbon().ApplicationButton();
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(app);
     EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("应用程序菜单"));
-    rig.View().ToggleLanguage();
+    rig.app->ToggleLanguage();
     EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Application menu"));
     CXBmpSlider* mic = rig.Ribbon().Slider(LevelSpecs()[0].slider[0]);
     ASSERT_NE(mic, nullptr);
@@ -195,10 +195,10 @@ TEST_F(AccessibilityTest, ControlsStayInRangeWhateverTheDeviceHolds) {
             StoreBe32(&store.image[size_t(row.ValueOffset() + 4 * w)],
                       std::bit_cast<uint32_t>(poison[n++ % std::size(poison)]));
     store.ApplyDeviceImage();
-    rig.View().RefreshAll();
+    rig.app->RefreshAll();
     for (int category : {0, 1}) {
         rig.Ribbon().SetActiveCategory(category);
-        rig.View().RefreshAll();
+        rig.app->RefreshAll();
         for (CXBmpSlider* s : rig.Frame().findChildren<CXBmpSlider*>()) {
             EXPECT_GE(s->getPos(), s->minimum()) << Describe(s).toStdString();
             EXPECT_LE(s->getPos(), s->maximum()) << Describe(s).toStdString();

@@ -4,6 +4,11 @@
 
 #include "app/app_settings.h"
 #include "app/application.h"
+#include "app/connection_controller.h"
+#include "app/notifier.h"
+#include "app/plug_jobs.h"
+#include "app/window_registry.h"
+#include "app/mode_commands.h"
 #include "app/main_view.h"
 #include "app/main_window.h"
 #include "app/ribbon_bar.h"
@@ -128,7 +133,7 @@ struct AppRig {
     // Connected, the read finished, the dialog closed and the view's timers running.
     bool WaitSynced(int ms = 15000) {
         return WaitFor(
-            [&] { return Dev().IsConnected() && View().StatusPollRunning() && !app->SyncDialog(); },
+            [&] { return Dev().IsConnected() && app->Connection().StatusPollRunning() && !app->SyncDialog(); },
             ms);
     }
     // Every queued parameter write has reached the simulator and been answered.

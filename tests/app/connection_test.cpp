@@ -39,11 +39,11 @@ TEST_F(ConnectionTest, DemoConnectsThroughTheSyncDialogAndStartsTheTimers) {
     EXPECT_EQ(shownText, QStringLiteral("Please wait a moment……"));
 
     EXPECT_EQ(rig.app->SyncDialog(), nullptr);
-    EXPECT_TRUE(rig.View().PitchRefreshRunning());
+    EXPECT_TRUE(rig.app->Connection().PitchRefreshRunning());
     EXPECT_EQ(rig.Sim().FramesIn(kCmdReadImage), 70u);
-    EXPECT_EQ(rig.View().Notifier().Text(), QStringLiteral("Device connected!"));
-    EXPECT_EQ(rig.View().Notifier().Title(), QStringLiteral("Information"));
-    rig.View().UpdateUi();
+    EXPECT_EQ(rig.app->Notifier().Text(), QStringLiteral("Device connected!"));
+    EXPECT_EQ(rig.app->Notifier().Title(), QStringLiteral("Information"));
+    rig.app->UpdateUi();
     EXPECT_EQ(rig.Frame().LinkPane()->text(), QStringLiteral("IP:Connected"));
     EXPECT_EQ(rig.Frame().LinkPane()->palette().color(QPalette::WindowText), QColor(0, 150, 0));
     // The 500 ms status poll runs while the link allows it.
@@ -62,8 +62,8 @@ TEST_F(ConnectionTest, WrongCommandSetVersionClosesTheLinkWithTheMismatchBox) {
     EXPECT_EQ(boxes.Last().icon, QMessageBox::Critical);
     ASSERT_TRUE(WaitFor([&] { return !rig.app->SyncDialog(); }));
     EXPECT_FALSE(rig.Dev().IsConnected());
-    EXPECT_FALSE(rig.View().StatusPollRunning());
-    EXPECT_FALSE(rig.View().PitchRefreshRunning());
+    EXPECT_FALSE(rig.app->Connection().StatusPollRunning());
+    EXPECT_FALSE(rig.app->Connection().PitchRefreshRunning());
     // Identity asked twice, no image requested, and the farewell sent.
     EXPECT_EQ(rig.Sim().FramesIn(kCmdCommandSet), 2u);
     EXPECT_EQ(rig.Sim().FramesIn(kCmdReadImage), 0u);
@@ -89,7 +89,7 @@ TEST_F(ConnectionTest, SlowDeviceEndsTheSyncDialogAfterThirtySecondsAndDropsTheL
     EXPECT_EQ(boxes.Last().icon, QMessageBox::Critical);
     EXPECT_FALSE(rig.Dev().IsConnected());
     ASSERT_TRUE(WaitFor([&] { return !rig.app->SyncDialog(); }, 3000));
-    EXPECT_FALSE(rig.View().StatusPollRunning());
+    EXPECT_FALSE(rig.app->Connection().StatusPollRunning());
 }
 
 TEST_F(ConnectionTest, DeviceFallingSilentIsReportedAsAHostTimeout) {
@@ -103,7 +103,7 @@ TEST_F(ConnectionTest, DeviceFallingSilentIsReportedAsAHostTimeout) {
     ASSERT_TRUE(WaitFor([&] { return boxes.Count() == 1; }, 15000));
     EXPECT_EQ(boxes.Last().text, QStringLiteral("Host timeout,Disconnected!"));
     EXPECT_FALSE(rig.Dev().IsConnected());
-    rig.View().UpdateUi();
+    rig.app->UpdateUi();
     EXPECT_EQ(rig.Frame().LinkPane()->text(), "Disconnected");
     EXPECT_EQ(rig.Frame().LinkPane()->palette().color(QPalette::WindowText), QColor(220, 0, 0));
 }
@@ -125,7 +125,7 @@ uint16_t ClosedPort() {
 
 TEST_F(ConnectionTest, NetworkDialogShowsTheRefusalAndThenConnects) {
     AppRig rig(Idle());
-    auto* dlg = qobject_cast<CDialogIP*>(rig.View().OpenTool(521));
+    auto* dlg = qobject_cast<CDialogIP*>(rig.app->OpenTool(521));
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->AddressField()->text(), "192.168.1.123");
     EXPECT_EQ(dlg->PortField()->text(), "30303");
@@ -146,7 +146,7 @@ TEST_F(ConnectionTest, NetworkDialogShowsTheRefusalAndThenConnects) {
     EXPECT_EQ(AppSettings().IpPort(), rig.app->DemoServer()->Port());
 
     // Opened again, it shows what was saved.
-    dlg = qobject_cast<CDialogIP*>(rig.View().OpenTool(521));
+    dlg = qobject_cast<CDialogIP*>(rig.app->OpenTool(521));
     EXPECT_EQ(dlg->AddressField()->text(), "127.0.0.1");
 }
 
@@ -159,11 +159,11 @@ TEST_F(ConnectionTest, BusyDeviceClosesTheSyncDialogAndSaysSo) {
     ASSERT_TRUE(other.waitForConnected(3000));
     ASSERT_TRUE(WaitFor([&] { return rig.app->DemoServer()->ClientConnected(); }, 3000));
 
-    auto* dlg = qobject_cast<CDialogIP*>(rig.View().OpenTool(521));
+    auto* dlg = qobject_cast<CDialogIP*>(rig.app->OpenTool(521));
     dlg->AddressField()->setText("127.0.0.1");
     dlg->PortField()->setText(QString::number(rig.app->DemoServer()->Port()));
     QTest::mouseClick(dlg->ConnectButton(), Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return rig.app->DeviceBusy(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return rig.app->Connection().DeviceBusy(); }, 5000));
     ASSERT_TRUE(WaitFor([&] { return !rig.app->SyncDialog(); }, 3000));
     ASSERT_NE(rig.app->InfoBox(), nullptr);
     EXPECT_EQ(rig.app->InfoBox()->Text(), QStringLiteral("Host is connected!"));
@@ -210,27 +210,27 @@ TEST_F(ConnectionTest, UsbArrivalConnectsAndOnlyItsOwnRemovalDisconnects) {
     ASSERT_TRUE(rig.WaitSynced());
     EXPECT_FALSE(rig.Dev().IsNetwork());
     EXPECT_EQ(usb.usbDevice.FramesIn(kCmdReadImage), 70u);
-    rig.View().UpdateUi();
+    rig.app->UpdateUi();
     EXPECT_EQ(rig.Frame().LinkPane()->text(), "USB:Connected");
 
     // Another HID device goes away: nothing happens.
     usb.hotplug->Inject({HotplugEvent::Kind::Removal, "/dev/hidraw99"});
     QTest::qWait(100);
     EXPECT_TRUE(rig.Dev().IsConnected());
-    EXPECT_EQ(rig.View().Notifier().Text(), "Device connected!");
+    EXPECT_EQ(rig.app->Notifier().Text(), "Device connected!");
 
     usb.adapter->Detach();
     usb.hotplug->Inject({HotplugEvent::Kind::Removal, usb.path});
     ASSERT_TRUE(WaitFor([&] { return !rig.Dev().IsConnected(); }, 3000));
-    EXPECT_FALSE(rig.View().StatusPollRunning());
-    EXPECT_EQ(rig.View().Notifier().Text(), "Device Disconnected!");
+    EXPECT_FALSE(rig.app->Connection().StatusPollRunning());
+    EXPECT_EQ(rig.app->Notifier().Text(), "Device Disconnected!");
 }
 
 TEST_F(ConnectionTest, UsbArrivalWhileOnTcpChangesNothing) {
     UsbRig usb;
     AppRig& rig = *usb.rig;
     ASSERT_EQ(rig.app->ConnectDemo(), 1);
-    rig.View().RunConnected(5000);
+    rig.app->Connection().RunConnected(5000);
     ASSERT_TRUE(rig.WaitSynced());
     usb.Plug();
     QTest::qWait(200);
@@ -250,7 +250,7 @@ TEST_F(ConnectionTest, MachineResetAsksSendsAndRestoresTheLinkFlags) {
         o.demo = false;
         return o;
     }());
-    offline.View().OnCommand(cmd::kMachineReset);
+    offline.app->OnCommand(cmd::kMachineReset);
     QTest::qWait(50);
     EXPECT_EQ(boxes.Count(), 0u); // without a device: nothing, not even the question
 
@@ -258,7 +258,7 @@ TEST_F(ConnectionTest, MachineResetAsksSendsAndRestoresTheLinkFlags) {
     ASSERT_TRUE(rig.WaitSynced());
     AppSettings().SetQtOption({0, 0, 0});
     rig.app->Context().SetLinks({0, 0, 0});
-    rig.View().OnCommand(cmd::kMachineReset);
+    rig.app->OnCommand(cmd::kMachineReset);
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Last().text, "Are you sure reset machine? ");
     EXPECT_EQ(boxes.Last().title, QStringLiteral("提示"));
@@ -337,7 +337,7 @@ TEST_F(ConnectionTest, WaitJobStartsOpensAfterItsDelayAndCancelsOnAbort) {
     user.start(5);
 
     act = [](CWaitDlg* d) { QTest::mouseClick(d->findChild<QPushButton*>(), Qt::LeftButton); };
-    rig.View().RunWaitJob({QStringLiteral("加入中"), kWaitAddNode, 50, 0, 0});
+    rig.app->Plugs().Run({QStringLiteral("加入中"), kWaitAddNode, 50, 0, 0});
     EXPECT_EQ(rig.app->WaitDialog(), nullptr);      // not before its delay
     EXPECT_TRUE(requestsAre({{0x4A, 0x01, 0x30}})); // the start request goes out at once
     ASSERT_TRUE(WaitFor([&] { return seen.size() == 1 && !rig.app->WaitDialog(); }, 3000));
@@ -353,7 +353,7 @@ TEST_F(ConnectionTest, WaitJobStartsOpensAfterItsDelayAndCancelsOnAbort) {
         d->Finish(20);
         progressAfterFinish = d->Progress();
     };
-    rig.View().RunWaitJob({QStringLiteral("切换"), kWaitRemoveNode, 0, 0, 0});
+    rig.app->Plugs().Run({QStringLiteral("切换"), kWaitRemoveNode, 0, 0, 0});
     ASSERT_TRUE(WaitFor([&] { return seen.size() == 2 && !rig.app->WaitDialog(); }, 3000));
     EXPECT_EQ(progressAfterFinish, 100);
     EXPECT_TRUE(requestsAre({{0x4A, 0x01, 0x30}, {0x4A, 0x05, 0x00}, {0x4B, 0x01, 0x09}}));
@@ -382,7 +382,7 @@ TEST_F(ConnectionTest, ConnectOptionSynchronisesAndSavesTheAddress) {
     EXPECT_TRUE(rig.Dev().IsNetwork());
     EXPECT_EQ(AppSettings().IpAddress(), "127.0.0.1");
     EXPECT_EQ(AppSettings().IpPort(), server.Port());
-    EXPECT_EQ(rig.app->Tools().Find(521), nullptr); // no dialog on success
+    EXPECT_EQ(rig.app->Windows().FindTool(521), nullptr); // no dialog on success
     rig.Dev().Disconnect(true);
     server.Stop();
 }
@@ -402,9 +402,9 @@ TEST_F(ConnectionTest, BadConnectOptionShowsTheDialogsErrorAndStaysUnconnected) 
         o.demo = false;
         o.tweak = [&](AppOptions& a) { a.connectTo = c.address; };
         AppRig rig(o);
-        auto* dlg = qobject_cast<CDialogIP*>(rig.app->Tools().Find(521));
+        auto* dlg = qobject_cast<CDialogIP*>(rig.app->Windows().FindTool(521));
         ASSERT_TRUE(WaitFor([&] {
-            dlg = qobject_cast<CDialogIP*>(rig.app->Tools().Find(521));
+            dlg = qobject_cast<CDialogIP*>(rig.app->Windows().FindTool(521));
             return dlg && dlg->isVisible();
         }));
         EXPECT_EQ(dlg->ErrorText(), ConnectErrorText(1, c.code)) << c.address.toStdString();

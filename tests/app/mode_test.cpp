@@ -56,7 +56,7 @@ TEST_F(ModeTest, FileNamedM3IsWrittenThenStoredAsModeThree) {
     const QString path = WriteModeFile("M3 club.mode");
     Choose(rig, path);
 
-    rig.View().OnCommand(cmd::kLoadFile[0]);
+    rig.app->OnCommand(cmd::kLoadFile[0]);
     // The write job ran under the sync dialog; then 03 02, and 20 ms later 04 02. The job does
     // not wait for the end frame's answer: the device reads frames in order, so once the store
     // has arrived the others have.
@@ -66,8 +66,8 @@ TEST_F(ModeTest, FileNamedM3IsWrittenThenStoredAsModeThree) {
     EXPECT_EQ(rig.Sim().FramesIn(kCmdSetCurrentMode), 1u);
     EXPECT_EQ(rig.Sim().CurrentMode(), 2);
     EXPECT_EQ(rig.Sim().StoredMode(2), image);
-    EXPECT_EQ(rig.app->PendingMode(), -1);
-    rig.View().UpdateUi();
+    EXPECT_EQ(rig.app->Connection().PendingMode(), -1);
+    rig.app->UpdateUi();
     EXPECT_EQ(rig.Frame().ModePane()->text(), "Current Mode:M3");
     for (int category : {0, 1}) {
         const QList<QAction*> items = rig.Frame().LoadModeMenu(category)->actions();
@@ -83,13 +83,13 @@ TEST_F(ModeTest, RefusedFileChangesNothingAndSetsNoPendingMode) {
     ASSERT_TRUE(rig.WaitSynced());
     Choose(rig, WriteModeFile("m2 old.mode", 23));
     BoxAnswerer boxes;
-    rig.View().OnCommand(cmd::kFileOpen);
+    rig.app->OnCommand(cmd::kFileOpen);
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Last().text, "Mode file version not support!");
     EXPECT_EQ(boxes.Last().title, "Info");
     EXPECT_EQ(boxes.Last().icon, QMessageBox::Information);
     EXPECT_EQ(rig.Sim().FramesIn(kCmdWriteImage), 0u);
-    EXPECT_EQ(rig.app->PendingMode(), -1);
+    EXPECT_EQ(rig.app->Connection().PendingMode(), -1);
     EXPECT_TRUE(AppSettings().RecentFiles().isEmpty());
 }
 
@@ -105,7 +105,7 @@ TEST_F(ModeTest, FileCommandsWithoutALinkOnlySaySo) {
     };
     for (int id : {cmd::kLoadFile[0], cmd::kSaveFile[1], cmd::kFileSave}) {
         if (CInfoDlg* info = rig.app->InfoBox()) delete info;
-        rig.View().OnCommand(id);
+        rig.app->OnCommand(id);
         ASSERT_NE(rig.app->InfoBox(), nullptr) << id;
         EXPECT_EQ(rig.app->InfoBox()->Text(), QStringLiteral("请先连接设备!"));
     }
@@ -118,7 +118,7 @@ TEST_F(ModeTest, LoadModeAsksFirstWhenSettingsChanged) {
     MakeUnsavedChange(rig);
 
     BoxAnswerer no({QMessageBox::No});
-    rig.View().OnCommand(cmd::kLoadMode1 + 1);
+    rig.app->OnCommand(cmd::kLoadMode1 + 1);
     ASSERT_EQ(no.Count(), 1u);
     EXPECT_EQ(no.Last().text, QStringLiteral("参数已更改，确定要直接载入模式二?"));
     EXPECT_EQ(no.Last().title, QStringLiteral("信息"));
@@ -126,7 +126,7 @@ TEST_F(ModeTest, LoadModeAsksFirstWhenSettingsChanged) {
     EXPECT_EQ(rig.Sim().FramesIn(kCmdLoadMode), 0u);
 
     BoxAnswerer yes({QMessageBox::Yes});
-    rig.View().OnCommand(cmd::kLoadMode1 + 1);
+    rig.app->OnCommand(cmd::kLoadMode1 + 1);
     // The device answers 05, which starts the read that closes the dialog.
     ASSERT_TRUE(WaitFor([&] { return rig.Sim().FramesIn(kCmdLoadMode) == 1; }, 3000));
     ASSERT_TRUE(WaitFor([&] { return rig.Sim().FramesIn(kCmdReadImage) == 140; }, 15000));
@@ -140,10 +140,10 @@ TEST_F(ModeTest, StoreAsksAndRestoreRereadsTheDevice) {
     AppRig rig;
     ASSERT_TRUE(rig.WaitSynced());
     BoxAnswerer boxes({QMessageBox::No, QMessageBox::Yes});
-    rig.View().OnCommand(cmd::kStoreMode1 + 3);
+    rig.app->OnCommand(cmd::kStoreMode1 + 3);
     EXPECT_EQ(boxes.Last().text, "Save to machine mode 4?");
     EXPECT_EQ(boxes.Last().title, "Information");
-    rig.View().OnCommand(cmd::kStoreMode1 + 3);
+    rig.app->OnCommand(cmd::kStoreMode1 + 3);
     ASSERT_TRUE(rig.Drain());
     EXPECT_EQ(rig.Sim().FramesIn(kCmdStoreMode), 1u); // only the answer Yes stored
     EXPECT_EQ(rig.Sim().StoredMode(3), rig.Sim().Memory());
@@ -152,7 +152,7 @@ TEST_F(ModeTest, StoreAsksAndRestoreRereadsTheDevice) {
 
     // Factory restore asks nothing; the device's 06 answer starts a read.
     const size_t asked = boxes.Count();
-    rig.View().OnCommand(cmd::kRestoreMode1 + 1);
+    rig.app->OnCommand(cmd::kRestoreMode1 + 1);
     ASSERT_TRUE(WaitFor([&] { return rig.Sim().FramesIn(kCmdReadImage) == 140; }, 15000));
     ASSERT_TRUE(WaitFor([&] { return !rig.app->SyncDialog(); }, 5000));
     EXPECT_EQ(boxes.Count(), asked);
@@ -165,7 +165,7 @@ TEST_F(ModeTest, SaveModeFileStoresTheCurrentModeAndWritesTheFile) {
     ASSERT_TRUE(rig.WaitSynced());
     const QString path = dir.filePath("mine.mode");
     Choose(rig, path);
-    rig.View().OnCommand(cmd::kSaveFile[1]);
+    rig.app->OnCommand(cmd::kSaveFile[1]);
     ASSERT_TRUE(rig.Drain());
     EXPECT_EQ(rig.Sim().FramesIn(kCmdStoreMode), 1u);
     EXPECT_EQ(QFileInfo(path).size(), kModeFileSize);
@@ -218,7 +218,7 @@ TEST_F(ModeTest, CommandLineFileWaitsForTheFirstSynchronisation) {
 
     // A file that is not there says so at once.
     BoxAnswerer boxes;
-    rig.View().Modes().OpenDocument(dir.filePath("gone.mode"));
+    rig.app->Modes().OpenDocument(dir.filePath("gone.mode"));
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Last().text, QStringLiteral("文件不存在！"));
     EXPECT_EQ(boxes.Last().title, QStringLiteral("文件打开错误"));

@@ -3,6 +3,7 @@
 // Usage: app_screenshot OUTDIR   (writes main_zh.png, main_en.png, <page>_zh.png, <tool>_en.png…)
 #include "app/about_dialog.h"
 #include "app/application.h"
+#include "app/connection_controller.h"
 #include "app/info_box.h"
 #include "app/main_view.h"
 #include "app/main_window.h"
@@ -59,7 +60,7 @@ bool Render(int language, const QString& path) {
     // Wait for the connection and the full read, then for the sync dialog to have closed.
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 15000 && !(app.Dev().IsConnected() && app.View()->StatusPollRunning()))
+    while (t.elapsed() < 15000 && !(app.Dev().IsConnected() && app.Connection().StatusPollRunning()))
         Spin(50);
     Spin(600);
     QPixmap shot = app.Frame()->grab();
@@ -67,21 +68,21 @@ bool Render(int language, const QString& path) {
 
     // Every page in the page area, in the main window as a user sees it, then every tool window;
     // without the connection notice, which would cover the pages' corners.
-    app.View()->Notifier().Remove();
+    app.Notifier().Remove();
     const QString dir = QFileInfo(path).absolutePath();
     const QString suffix = language == 1 ? QStringLiteral("_en.png") : QStringLiteral("_zh.png");
-    for (int page : app.View()->RegisteredPages()) {
-        app.View()->ShowPage(page);
+    for (int page : app.Windows().Ids(WindowKind::Page)) {
+        app.OpenPage(page);
         Spin(300);
         if (!app.Frame()->grab().save(QDir(dir).filePath(ShotName(page) + suffix))) return false;
     }
-    for (int tool : app.Tools().Registered()) {
+    for (int tool : app.Windows().Ids(WindowKind::Tool)) {
         if (tool == 521) continue; // the network dialog is among the dialogs below
-        QWidget* w = app.View()->OpenTool(tool);
+        QWidget* w = app.OpenTool(tool);
         if (!w) continue;
         Spin(300);
         const bool saved = w->grab().save(QDir(dir).filePath(ShotName(tool) + suffix));
-        w->hide();
+        w->close();
         if (!saved) return false;
     }
     if (!qEnvironmentVariableIsSet("FENNO_SHOT_DIALOGS")) return true;
@@ -92,10 +93,10 @@ bool Render(int language, const QString& path) {
     syn.show();
     Spin(100);
     syn.grab().save(base + "_sync.png");
-    QWidget* ip = app.View()->OpenTool(521);
+    QWidget* ip = app.OpenTool(521);
     Spin(100);
     ip->grab().save(base + "_ip.png");
-    ip->hide();
+    ip->close();
     app.ShowInfo(language ? "Mic vol can't over max value!" : "不能超过最大话筒音量!", 5000);
     Spin(100);
     app.InfoBox()->grab().save(base + "_info.png");
@@ -104,7 +105,7 @@ bool Render(int language, const QString& path) {
     Spin(400);
     wait.grab().save(base + "_wait.png");
     bool peak = true;
-    CAboutDlg about(MakeIdentityText(app.Dev().State().Info(), app.Codecs()), &peak, app.Frame());
+    CAboutDlg about(MakeIdentityText(app.Dev().State().Info(), app.Connection().Codecs()), &peak, app.Frame());
     about.show();
     Spin(100);
     about.grab().save(base + "_about.png");

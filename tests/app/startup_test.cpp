@@ -38,12 +38,12 @@ TEST_F(StartupTest, StartsInTheStoredLanguage) {
         if (c.stored) settings.Store().setValue("language", *c.stored);
         AppRig rig(Offline());
         ASSERT_TRUE(rig.started);
-        rig.View().UpdateUi();
+        rig.app->UpdateUi();
         const QString stored = c.stored ? c.stored->toString() : QStringLiteral("none");
         EXPECT_EQ(rig.app->LanguageIndex(), c.english ? 1 : 0) << stored.toStdString();
         EXPECT_EQ(rig.Ribbon().CategoryName(0), c.english ? "Input" : "输入控制");
         EXPECT_EQ(rig.Ribbon().Label(LevelSpecs()[0].label[0])->text(),
-                  c.english ? "Mic    Vol: 100" : "话筒音量:100");
+                  c.english ? "Mic    Vol:  50" : "话筒音量: 50"); // the factory content
         EXPECT_EQ(rig.Frame().LinkPane()->text(), c.english ? "Disconnected" : "未连接");
         EXPECT_EQ(rig.Frame().windowTitle(), QStringLiteral("调音软件_V24.01_20180920"));
     }
@@ -106,11 +106,11 @@ TEST_F(StartupTest, NetworkSettingsDefaults) {
 
 TEST_F(StartupTest, LanguageToggleTwiceReturnsAndRecaptions) {
     AppRig rig(Offline());
-    auto* dlg = qobject_cast<CDialogIP*>(rig.View().OpenTool(521));
+    auto* dlg = qobject_cast<CDialogIP*>(rig.app->OpenTool(521));
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->windowTitle(), "网络连接");
 
-    rig.View().OnCommand(cmd::kLanguage);
+    rig.app->OnCommand(cmd::kLanguage);
     EXPECT_EQ(AppSettings().Language(), 1);
     EXPECT_EQ(rig.Ribbon().CategoryName(0), "Input");
     EXPECT_EQ(rig.Ribbon().CategoryName(1), "Output");
@@ -125,7 +125,7 @@ TEST_F(StartupTest, LanguageToggleTwiceReturnsAndRecaptions) {
     EXPECT_EQ(rig.Frame().LinkPane()->text(), "Disconnected");
     EXPECT_EQ(dlg->windowTitle(), "Connect IP");
 
-    rig.View().OnCommand(cmd::kLanguage);
+    rig.app->OnCommand(cmd::kLanguage);
     EXPECT_EQ(AppSettings().Language(), 0);
     EXPECT_EQ(rig.app->LanguageIndex(), 0);
     EXPECT_EQ(rig.Ribbon().CategoryName(0), "输入控制");

@@ -3,8 +3,8 @@
 #include "app/about_dialog.h"
 #include "app/command_ids.h"
 #include "app/info_box.h"
-#include "app/page/page.h"
-#include "app/tool_windows.h"
+#include "ui/page/page.h"
+#include "app/window_registry.h"
 #include "tests/app/app_rig.h"
 
 #include <QCheckBox>
@@ -67,10 +67,11 @@ TEST_F(ViewTest, EqControlsFollowThePageInTheArea) {
     EXPECT_EQ(view.CurrentPage()->TemplateId(), kMusicPage);
 
     QPointer<EqPage> output;
-    view.RegisterPage(
-        kOutputPage, [&](QWidget* p, PageContext&) { return output = new EqPage(kOutputPage, p); });
-    view.RegisterPage(kMusicPage,
-                      [](QWidget* p, PageContext&) { return new PlainPage(kMusicPage, p); });
+    WindowRegistry& windows = rig.app->Windows();
+    windows.Add({kOutputPage, WindowKind::Page, "输出调节", "Output",
+                 [&](QWidget* p, int) -> QWidget* { return output = new EqPage(kOutputPage, p); }});
+    windows.Add({kMusicPage, WindowKind::Page, "音乐话筒", "Music",
+                 [](QWidget* p, int) -> QWidget* { return new PlainPage(kMusicPage, p); }});
     rig.app->SetOutputChannel(5);
     rig.Ribbon().SetActiveCategory(1);
     ASSERT_TRUE(output);
@@ -82,7 +83,7 @@ TEST_F(ViewTest, EqControlsFollowThePageInTheArea) {
     EXPECT_TRUE(rig.Frame().EqResetButton()->isEnabled());
 
     // A page this program does not have: the shown page stays and the user is told.
-    view.ShowPage(12345);
+    rig.app->OpenPage(12345);
     EXPECT_EQ(view.CurrentPage(), output.data());
     ASSERT_NE(rig.app->InfoBox(), nullptr);
     EXPECT_EQ(rig.app->InfoBox()->Text(), QStringLiteral("“12345”页面尚未提供"));
@@ -121,44 +122,45 @@ TEST_F(ViewTest, ToolWindowsAreMadeOnceAndF6NeedsADevice) {
     AppRig rig(idle);
     int made = 0;
     for (int id : {kToolAdvEq, kToolMachineSettings})
-        rig.app->Tools().Register(id, [&made](QWidget* parent, int variant) -> QWidget* {
-            ++made;
-            return new ToolFixture(parent, variant);
-        });
+        rig.app->Windows().Add({id, WindowKind::Tool, "", "",
+                                [&made](QWidget* parent, int variant) -> QWidget* {
+                                    ++made;
+                                    return new ToolFixture(parent, variant);
+                                }});
 
     // F6 before the device is there: nothing, and the key is not used up.
     Release(&rig.Frame(), Qt::Key_F6);
-    EXPECT_EQ(rig.app->Tools().Find(kToolAdvEq), nullptr);
+    EXPECT_EQ(rig.app->Windows().FindTool(kToolAdvEq), nullptr);
 
     ASSERT_EQ(rig.app->ConnectDemo(), 1);
-    rig.View().RunConnected(5000);
+    rig.app->Connection().RunConnected(5000);
     ASSERT_TRUE(rig.WaitSynced());
     Release(&rig.Frame(), Qt::Key_F6);
-    auto* eq = dynamic_cast<ToolFixture*>(rig.app->Tools().Find(kToolAdvEq));
+    auto* eq = dynamic_cast<ToolFixture*>(rig.app->Windows().FindTool(kToolAdvEq));
     ASSERT_NE(eq, nullptr);
     EXPECT_TRUE(eq->isVisible());
     const int refreshes = eq->refreshes;
 
     eq->hide();
     Release(&rig.Frame(), Qt::Key_F6); // shown again, the same window, refreshed
-    EXPECT_EQ(rig.app->Tools().Find(kToolAdvEq), eq);
+    EXPECT_EQ(rig.app->Windows().FindTool(kToolAdvEq), eq);
     EXPECT_TRUE(eq->isVisible());
     EXPECT_EQ(eq->refreshes, refreshes + 1);
 
     Release(&rig.Frame(), Qt::Key_F7);
-    QPointer<QWidget> settings = rig.app->Tools().Find(kToolMachineSettings);
+    QPointer<QWidget> settings = rig.app->Windows().FindTool(kToolMachineSettings);
     ASSERT_TRUE(settings);
     EXPECT_EQ(made, 2);
 
     // A destroyed window clears its pointer; the next opening makes a new one.
     delete settings.data();
-    EXPECT_EQ(rig.app->Tools().Find(kToolMachineSettings), nullptr);
+    EXPECT_EQ(rig.app->Windows().FindTool(kToolMachineSettings), nullptr);
     Release(&rig.Frame(), Qt::Key_F7);
-    EXPECT_NE(rig.app->Tools().Find(kToolMachineSettings), nullptr);
+    EXPECT_NE(rig.app->Windows().FindTool(kToolMachineSettings), nullptr);
     EXPECT_EQ(made, 3);
 
     // A window no part of the program provides says so instead of opening.
-    EXPECT_EQ(rig.View().OpenTool(kToolZwaveLight), nullptr);
+    EXPECT_EQ(rig.app->OpenTool(kToolZwaveLight), nullptr);
     ASSERT_NE(rig.app->InfoBox(), nullptr);
     EXPECT_EQ(rig.app->InfoBox()->Text(), QStringLiteral("\"484\" is not available yet"));
 }
@@ -183,12 +185,13 @@ TEST_F(ViewTest, InputSourceWindowIsChosenByBoardCodeThenModel) {
         ASSERT_TRUE(rig.WaitSynced()) << c.model;
         int variant = -1, tool = -1;
         for (int id : {kToolInputSource, kToolInputSourceSet})
-            rig.app->Tools().Register(id, [&, id](QWidget* parent, int v) -> QWidget* {
-                tool = id;
-                variant = v;
-                return new ToolFixture(parent, v);
-            });
-        rig.View().OnCommand(cmd::kInputSource);
+            rig.app->Windows().Add({id, WindowKind::Tool, "", "",
+                                    [&, id](QWidget* parent, int v) -> QWidget* {
+                                        tool = id;
+                                        variant = v;
+                                        return new ToolFixture(parent, v);
+                                    }});
+        rig.app->OnCommand(cmd::kInputSource);
         EXPECT_EQ(tool, c.tool) << c.model;
         EXPECT_EQ(variant, c.variant) << c.model;
     }
@@ -225,12 +228,12 @@ TEST_F(ViewTest, AboutBoxShowsTheIdentityAndHidesModelAndPeakUntilTheKey) {
 TEST_F(ViewTest, PeakSwitchOffStopsTheStatusPoll) {
     AppRig rig;
     ASSERT_TRUE(rig.WaitSynced());
-    rig.app->LevelPolling() = false;
+    rig.app->Connection().LevelPolling() = false;
     QTest::qWait(600); // a poll already on its way may still land
     const uint64_t polls = rig.Sim().FramesIn(kCmdStatus);
     QTest::qWait(1200);
     EXPECT_EQ(rig.Sim().FramesIn(kCmdStatus), polls);
-    rig.app->LevelPolling() = true;
+    rig.app->Connection().LevelPolling() = true;
     EXPECT_TRUE(WaitFor([&] { return rig.Sim().FramesIn(kCmdStatus) > polls; }, 3000));
 }
 

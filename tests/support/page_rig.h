@@ -2,7 +2,7 @@
 // simulated amplifier over loopback TCP, the device signals and a page context.
 #pragma once
 
-#include "app/page/page_context.h"
+#include "ui/page/page_context.h"
 #include "protocol/device.h"
 #include "protocol/param_table.h"
 #include "sim/sim_device.h"

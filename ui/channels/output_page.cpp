@@ -1,6 +1,6 @@
 #include "ui/channels/output_page.h"
 
-#include "app/page/page_context.h"
+#include "ui/page/page_context.h"
 #include "protocol/param_store.h"
 #include "protocol/value_convert.h"
 #include "ui/channels/page_bar.h"

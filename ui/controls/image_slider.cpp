@@ -201,17 +201,13 @@ void CXBmpSlider::stepBy(int steps) {
     if (m_enabled) moveAndReport(steps);
 }
 
-// Mirrors mousePressEvent on the thumb, mouseMoveEvent and mouseReleaseEvent, so pages cannot
-// tell a value set by an assistive tool from a drag.
+// A value set by an assistive tool behaves like a key press: the change at the new position,
+// then the release. Nothing is reported at the old position, which would send it again.
 void CXBmpSlider::dragTo(int pos) {
     if (!m_enabled || m_pressed) return;
     setFocus(Qt::OtherFocusReason);
+    m_pos = mapping().clamp(pos);
     notifyChanged();
-    const int to = mapping().clamp(pos);
-    if (to != m_pos) {
-        m_pos = to;
-        notifyChanged();
-    }
     emit released(controlId(), m_pos);
 }
 

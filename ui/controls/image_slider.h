@@ -35,9 +35,9 @@ class CXBmpSlider : public QWidget {
     void setPos(int pos); // clamped; sends no notification
     int getPos() const { return m_pos; }
 
-    // What a drag of the thumb ending at pos does: the slider takes the focus and reports
-    // position changed at the start and again at pos (if it moved), then released. Ignored
-    // while disabled or while the mouse holds the slider. Assistive tools set values this way.
+    // A value set from outside (assistive tools): the slider takes the focus and reports
+    // position changed at pos (clamped), then released, as keys do. Ignored while disabled or
+    // while the mouse holds the slider.
     void dragTo(int pos);
 
     // What a key press does: move by steps, clamped, then report changed and released.

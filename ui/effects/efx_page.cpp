@@ -1,6 +1,6 @@
 #include "ui/effects/efx_page.h"
 
-#include "app/page/page_context.h"
+#include "ui/page/page_context.h"
 #include "protocol/commands.h"
 #include "protocol/param_store.h"
 #include "protocol/value_convert.h"

@@ -2,7 +2,7 @@
 // the EQ that colours it.
 #pragma once
 
-#include "app/page/page.h"
+#include "ui/page/page.h"
 #include "protocol/param_address.h"
 
 #include <array>
@@ -63,8 +63,9 @@ class CDialogEfx : public CViewPage {
     void ResetEq() override;
 
     // Shows unit 0..3 (reverb A, reverb B, echo A, echo B); other values are ignored.
-    // Invokable by name: the music page reaches the page the view just created this way.
-    Q_INVOKABLE void SelectEffectUnit(int unit);
+    void SelectEffectUnit(int unit);
+    // Opened with a unit (the music page's effect boxes).
+    void OpenWith(int unit) override { SelectEffectUnit(unit); }
     int Unit() const { return m_unit; }
 
     CXBmpSlider* Slider(int row) const { return m_sliders[size_t(row)]; }

@@ -1,6 +1,6 @@
 #include "ui/eq/adv_eq_dialog.h"
 
-#include "app/page/page_context.h"
+#include "ui/page/page_context.h"
 #include "eq/eq_block.h"
 #include "protocol/channel_logic.h"
 #include "protocol/commands.h"

@@ -2,7 +2,7 @@
 // current channel and every channel linked with it.
 #pragma once
 
-#include "app/page/page.h"
+#include "ui/page/page.h"
 
 #include <QDialog>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "home/windows/keys/remote_learn_dialog.h"
 
-#include "app/page/page_context.h"
+#include "ui/page/page_context.h"
 #include "home/key_files.h"
 #include "home/windows/zwave_event_logic.h"
 #include "protocol/device.h"

@@ -66,7 +66,7 @@ class OutputPageTest : public ::testing::Test {
             return answerYes;
         };
         h.showInfo = [this](const QString& text, int ms) { infos.emplace_back(text, ms); };
-        h.openPage = [this](int page) { opened.push_back(page); };
+        h.openPage = [this](int page, int) { opened.push_back(page); };
         for (int ch = 0; ch < kOutputChannels; ++ch)
             Set(OutputChannelParams(ch).role, kPairedRoles[ch]);
     }

@@ -80,7 +80,7 @@ class DelayPageTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(rig.synced);
         PageHooks& h = rig.context.Hooks();
-        h.openPage = [this](int page) { opened.push_back(page); };
+        h.openPage = [this](int page, int) { opened.push_back(page); };
         ApplyShippedTablesOnWalks(rig);
         for (int ch = 0; ch < kOutputChannels; ++ch) {
             Set(Ch(ch).role, kPairedRoles[size_t(ch)]);

@@ -45,7 +45,7 @@ class EfxPageTest : public ::testing::Test {
   public:
     void SetUp() override {
         ASSERT_TRUE(rig.synced);
-        rig.context.Hooks().openPage = [this](int page) { opened.push_back(page); };
+        rig.context.Hooks().openPage = [this](int page, int) { opened.push_back(page); };
     }
 
     Commands& Cmd() { return rig.dev.Cmd(); }

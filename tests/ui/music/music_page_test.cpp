@@ -46,17 +46,6 @@ using test::Prefix;
 using test::SetStoreHost;
 using test::WordPayload;
 
-// Stands in for the echo and reverb page: remembers the unit it was asked to show.
-class FakeEfxPage : public CViewPage {
-    Q_OBJECT
-  public:
-    using CViewPage::CViewPage;
-    int TemplateId() const override { return kEfxPage; }
-    void RefreshFromStore() override {}
-    void ApplyLanguage(int) override {}
-    Q_INVOKABLE void SelectEffectUnit(int unit) { selected = unit; }
-    int selected = -1;
-};
 
 class MusicPageTest : public ::testing::Test {
   public:
@@ -66,9 +55,9 @@ class MusicPageTest : public ::testing::Test {
         rig = std::make_unique<PageRig>(config);
         ASSERT_TRUE(rig->synced);
         PageHooks& h = rig->context.Hooks();
-        h.openPage = [this](int page) {
+        h.openPage = [this](int page, int arg) {
             opened.push_back(page);
-            if (page == kEfxPage) efx = new FakeEfxPage(&area);
+            openedWith.push_back(arg);
         };
     }
     void SetUp() override { Start(); }
@@ -128,7 +117,7 @@ class MusicPageTest : public ::testing::Test {
     std::unique_ptr<PageRig> rig;
     std::unique_ptr<CDialogMusic> page;
     std::vector<int> opened;
-    FakeEfxPage* efx = nullptr;
+    std::vector<int> openedWith;
 };
 
 // ---- one row per behaviour: an action, then the payloads of some addresses in order ----
@@ -465,15 +454,10 @@ TEST_F(MusicPageTest, PreviewsShowTheirEffectOfTheChannelAndOpenItsUnit) {
         // A click on the curve itself reaches the box.
         CSmallEqPanel* curve = p.EchoBox()->Preview();
         QTest::mouseClick(curve, Qt::LeftButton, {}, curve->rect().center());
-        ASSERT_TRUE(efx);
-        EXPECT_EQ(efx->selected, c.echoUnit);
-        delete efx;
-        efx = nullptr;
+        ASSERT_FALSE(openedWith.empty());
+        EXPECT_EQ(openedWith.back(), c.echoUnit);
         QTest::mouseClick(p.ReverbBox(), Qt::LeftButton);
-        ASSERT_TRUE(efx);
-        EXPECT_EQ(efx->selected, c.reverbUnit);
-        delete efx;
-        efx = nullptr;
+        EXPECT_EQ(openedWith.back(), c.reverbUnit);
         page.reset();
     }
     EXPECT_EQ(opened, (std::vector<int>{kEfxPage, kEfxPage, kEfxPage, kEfxPage}));

@@ -61,7 +61,7 @@ class RecordPageTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(rig.synced);
         PageHooks& h = rig.context.Hooks();
-        h.openPage = [this](int page) { opened.push_back(page); };
+        h.openPage = [this](int page, int) { opened.push_back(page); };
     }
 
     void Set(ParamAddress a, double value) { rig.dev.Cmd().SetParam(a.module, a.index, value); }

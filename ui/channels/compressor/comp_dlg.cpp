@@ -1,6 +1,6 @@
 #include "ui/channels/compressor/comp_dlg.h"
 
-#include "app/page/page_context.h"
+#include "ui/page/page_context.h"
 #include "protocol/channel_logic.h"
 #include "protocol/param_address.h"
 #include "protocol/param_store.h"

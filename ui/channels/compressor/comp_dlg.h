@@ -2,7 +2,7 @@
 // threshold, ratio, attack and release, with the transfer curve.
 #pragma once
 
-#include "app/page/page.h"
+#include "ui/page/page.h"
 
 #include <QString>
 #include <array>

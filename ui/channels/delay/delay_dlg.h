@@ -2,7 +2,7 @@
 // mode, split frequency and time, with the draggable time graph.
 #pragma once
 
-#include "app/page/page.h"
+#include "ui/page/page.h"
 
 #include <array>
 #include <vector>

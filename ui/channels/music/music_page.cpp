@@ -1,6 +1,6 @@
 #include "ui/channels/music/music_page.h"
 
-#include "app/page/page_context.h"
+#include "ui/page/page_context.h"
 #include "protocol/commands.h"
 #include "protocol/device_state.h"
 #include "protocol/model_rules.h"
@@ -525,14 +525,8 @@ void CDialogMusic::OnFbc(int pos) {
 }
 
 void CDialogMusic::OpenEffectUnit(int unit) {
-    m_context.OpenPage(kEfxPage);
-    // The effects page replaces this one in the same area; tell it which unit to show.
-    QWidget* area = parentWidget();
-    if (!area) return;
-    for (CViewPage* p : area->findChildren<CViewPage*>(Qt::FindDirectChildrenOnly)) {
-        if (p != this && p->TemplateId() == kEfxPage)
-            QMetaObject::invokeMethod(p, "SelectEffectUnit", Q_ARG(int, unit));
-    }
+    // The effects page is made by the shell and receives the unit when it is made.
+    m_context.OpenPage(kEfxPage, unit);
 }
 
 // Wheel turns anywhere over the page move the focused graph or slider by its own steps.

@@ -2,7 +2,7 @@
 // routing, gates, volumes and feedback suppressor, the music channel, their EQs and live meters.
 #pragma once
 
-#include "app/page/page.h"
+#include "ui/page/page.h"
 #include "protocol/param_address.h"
 
 #include <QColor>

@@ -1,6 +1,6 @@
 #include "ui/channels/record/record_page.h"
 
-#include "app/page/page_context.h"
+#include "ui/page/page_context.h"
 #include "eq/eq_band.h"
 #include "eq/eq_block.h"
 #include "protocol/channel_logic.h"

@@ -1,7 +1,7 @@
 // CDialogRec: the record output page — the record mix levels, its compressor and the record EQ.
 #pragma once
 
-#include "app/page/page.h"
+#include "ui/page/page.h"
 #include "ui/channels/compressor_group.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "ui/channels/surround/surround_page.h"
 
-#include "app/page/page_context.h"
+#include "ui/page/page_context.h"
 #include "protocol/channel_logic.h"
 #include "protocol/commands.h"
 #include "protocol/param_address.h"

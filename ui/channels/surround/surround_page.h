@@ -2,7 +2,7 @@
 // level of each speaker, and each output channel's surround volume and locate switch.
 #pragma once
 
-#include "app/page/page.h"
+#include "ui/page/page.h"
 #include "protocol/param_store.h"
 #include "ui/channels/surround/room_geometry.h"
 #include "ui/channels/surround/surround_logic.h"

@@ -1,6 +1,6 @@
 #include "ui/tools/features/cloudness_dlg.h"
 
-#include "app/page/page_context.h"
+#include "ui/page/page_context.h"
 #include "eq/filter_kind.h"
 #include "protocol/channel_logic.h"
 #include "protocol/commands.h"

@@ -2,7 +2,7 @@
 // input level and the microphone exciter with its two graphs.
 #pragma once
 
-#include "app/page/page.h"
+#include "ui/page/page.h"
 
 #include <QDialog>
 #include <array>

@@ -1,6 +1,6 @@
 #include "ui/tools/settings/auto_sub_dialog.h"
 
-#include "app/page/page_context.h"
+#include "ui/page/page_context.h"
 #include "protocol/commands.h"
 #include "protocol/param_address.h"
 #include "protocol/param_store.h"

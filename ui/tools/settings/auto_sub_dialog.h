@@ -2,7 +2,7 @@
 // page's automatic SUB group, sent as they change.
 #pragma once
 
-#include "app/page/page.h"
+#include "ui/page/page.h"
 
 #include <QDialog>
 

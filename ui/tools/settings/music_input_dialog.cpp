@@ -1,6 +1,6 @@
 #include "ui/tools/settings/music_input_dialog.h"
 
-#include "app/page/page_context.h"
+#include "ui/page/page_context.h"
 #include "protocol/commands.h"
 #include "protocol/device_state.h"
 #include "protocol/model_rules.h"

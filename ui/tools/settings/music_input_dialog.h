@@ -2,7 +2,7 @@
 // pick the music input and a level slider per source — laid out by model or by board code.
 #pragma once
 
-#include "app/page/page.h"
+#include "ui/page/page.h"
 #include "ui/tools/settings/input_source_layout.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "ui/tools/settings/set_dialog.h"
 
-#include "app/page/page_context.h"
+#include "ui/page/page_context.h"
 #include "protocol/commands.h"
 #include "protocol/model_rules.h"
 #include "protocol/param_address.h"
@@ -200,6 +200,9 @@ CSetDlg::CSetDlg(PageContext& context, QWidget* parent) : QDialog(parent), m_ctx
     SetControlId(m_cancel, 2);
     connect(m_apply, &QPushButton::clicked, this, &CSetDlg::OnApply);
     connect(m_cancel, &QPushButton::clicked, this, &CSetDlg::close);
+    // The automatic SUB decay has no ribbon button; it is reached from here.
+    m_autoSub = new QPushButton(this);
+    connect(m_autoSub, &QPushButton::clicked, this, &CSetDlg::autoSubRequested);
 
     auto* right = new QVBoxLayout;
     right->addWidget(m_lockGroup);
@@ -214,6 +217,7 @@ CSetDlg::CSetDlg(PageContext& context, QWidget* parent) : QDialog(parent), m_ctx
     middle->addLayout(left, 1);
     middle->addLayout(right);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_autoSub);
     buttons->addStretch(1);
     buttons->addWidget(m_apply);
     buttons->addWidget(m_cancel);
@@ -386,6 +390,7 @@ void CSetDlg::wheelEvent(QWheelEvent* event) {
 void CSetDlg::ApplyLanguage(int language) {
     m_language = language;
     setWindowTitle(PickText(language, "机器设置", "Machine Set"));
+    m_autoSub->setText(PickText(language, "自动超低音量衰减…", "Auto SUB vol decay…"));
     m_volumeGroup->setTitle(PickText(language, "开机音量", "Start vol"));
     const char* startZh[] = {"话筒开机音量", "音乐开机音量"};
     const char* startEn[] = {"Mic start vol", "Music start vol"};

@@ -2,7 +2,7 @@
 // power-on mode, HDMI mute and surround routing — edited on a working copy sent by Apply.
 #pragma once
 
-#include "app/page/page.h"
+#include "ui/page/page.h"
 #include "protocol/device_state.h"
 
 #include <QDialog>
@@ -53,6 +53,7 @@ class CSetDlg : public QDialog, public CRefreshable {
     QPushButton* FactoryButton(int mode) const { return m_factory[size_t(mode)]; }
     QPushButton* ApplyButton() const { return m_apply; }
     QPushButton* CancelButton() const { return m_cancel; }
+    QPushButton* AutoSubButton() const { return m_autoSub; }
 
   signals:
     // The settings went to the device: the ribbon re-reads its levels, which Apply has already
@@ -60,6 +61,8 @@ class CSetDlg : public QDialog, public CRefreshable {
     void machineSettingsApplied();
     // M1..M4 pressed while connected: restore that stored mode (0..3) to its factory content.
     void restoreFactoryModeRequested(int mode);
+    // The automatic SUB decay dialog is asked for.
+    void autoSubRequested();
 
   protected:
     void wheelEvent(QWheelEvent* event) override;
@@ -103,6 +106,7 @@ class CSetDlg : public QDialog, public CRefreshable {
     QGroupBox* m_factoryGroup;
     std::array<QPushButton*, 4> m_factory{};
     QPushButton* m_apply;
+    QPushButton* m_autoSub = nullptr;
     QPushButton* m_cancel;
 };
 

@@ -1,6 +1,8 @@
 // CViewPage and CRefreshable: what the shell asks of the page in the main view and of tool windows.
-// Pages get device events as signals of DeviceSignals (app/page_context.h).
+// Pages get device events as signals of DeviceSignals (ui/page/page_context.h).
 #pragma once
+
+#include "ui/page/window_ids.h"
 
 #include <QWidget>
 #include <cstdint>
@@ -13,17 +15,9 @@ class CRefreshable {
     virtual ~CRefreshable() = default;
     virtual void RefreshFromStore() = 0;
     virtual void ApplyLanguage(int language) = 0;
-};
-
-// Template ids by which the view knows its pages.
-enum PageTemplate : int {
-    kMusicPage = 313,
-    kDelayPage = 333,
-    kSurroundPage = 334,
-    kCompressorPage = 346,
-    kOutputPage = 385,
-    kEfxPage = 421,
-    kRecordPage = 522,
+    // What the opener asked for (a unit, a channel); called when the window is made and each
+    // time it is opened again with an argument. kNoWindowArg never arrives here.
+    virtual void OpenWith(int /*arg*/) {}
 };
 
 // One editor page in the view's page area.

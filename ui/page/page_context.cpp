@@ -1,4 +1,4 @@
-#include "app/page/page_context.h"
+#include "ui/page/page_context.h"
 
 #include "link/debug_output.h"
 #include "protocol/device.h"
@@ -37,11 +37,11 @@ void PageContext::SetOutputChannel(int channel) {
 void PageContext::ShowInfo(const QString& text, int ms) const {
     if (m_hooks.showInfo) m_hooks.showInfo(text, ms);
 }
-void PageContext::OpenPage(int pageTemplate) const {
-    if (m_hooks.openPage) m_hooks.openPage(pageTemplate);
+void PageContext::OpenPage(int id, int arg) const {
+    if (m_hooks.openPage) m_hooks.openPage(id, arg);
 }
-QWidget* PageContext::OpenTool(int toolTemplate) const {
-    return m_hooks.openTool ? m_hooks.openTool(toolTemplate) : nullptr;
+QWidget* PageContext::OpenTool(int id, int arg) const {
+    return m_hooks.openTool ? m_hooks.openTool(id, arg) : nullptr;
 }
 bool PageContext::Ask(const QString& title, const QString& text) const {
     return m_hooks.ask && m_hooks.ask(title, text);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "protocol/channel_logic.h"
+#include "ui/page/window_ids.h"
 
 #include <QObject>
 #include <QRgb>
@@ -53,8 +54,9 @@ struct WaitState {
 // The shell services a page may ask for. Unset hooks do nothing (or answer "no").
 struct PageHooks {
     std::function<void(const QString& text, int ms)> showInfo;
-    std::function<void(int pageTemplate)> openPage;
-    std::function<QWidget*(int toolTemplate)> openTool;
+    // Open a page or tool window by id; the window receives arg (CRefreshable::OpenWith).
+    std::function<void(int id, int arg)> openPage;
+    std::function<QWidget*(int id, int arg)> openTool;
     // A Yes/No question owned by the main window; true for Yes.
     std::function<bool(const QString& title, const QString& text)> ask;
     // Captions of a template from the active language table.
@@ -77,8 +79,6 @@ struct PageHooks {
     // The modal synchronisation dialog (Z-Wave read and reset jobs), and its end.
     std::function<void(const QString& text)> runSyncDialog;
     std::function<void()> endSyncDialog;
-    // The level-polling switch; returns what it was before.
-    std::function<bool(bool on)> setLevelPolling;
 };
 
 class PageContext {
@@ -105,8 +105,8 @@ class PageContext {
     void SetCopiedEqBlock(int block) { m_copiedEqBlock = block; }
 
     void ShowInfo(const QString& text, int ms) const;
-    void OpenPage(int pageTemplate) const;
-    QWidget* OpenTool(int toolTemplate) const;
+    void OpenPage(int id, int arg = kNoWindowArg) const;
+    QWidget* OpenTool(int id, int arg = kNoWindowArg) const;
     bool Ask(const QString& title, const QString& text) const;
     void ApplyCaptions(QWidget* window, int templateId) const;
 

@@ -1,0 +1,16 @@
+// FileChooser: the mode-file open and save dialogs, replaceable so that tests can answer them.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace fenno {
+
+struct FileChooser {
+    std::function<QString(QWidget* parent, const QString& title)> open;
+    std::function<QString(QWidget* parent, const QString& title, const QString& name)> save;
+};
+
+} // namespace fenno
