@@ -167,7 +167,7 @@ class Session {
                 std::this_thread::sleep_for(20ms);
             if (!done) device.Disconnect(false);
         });
-        bool ok = device.Jobs().SynchronizeData();
+        bool ok = device.Jobs().SynchronizeData() == SyncOutcome::Complete;
         done = true;
         watchdog.join();
         if (int v = VersionCheck()) return v;
@@ -467,7 +467,7 @@ int RunDiff(const Options& opt, const std::string& pathA, const std::string& pat
 
 int RunInfo(const Options& opt, Session& s) {
     Device& d = s.device;
-    bool ok = d.Jobs().ReadIdentity();
+    bool ok = d.Jobs().ReadIdentity() == SyncOutcome::Complete;
     if (int v = s.VersionCheck()) return s.Close(v);
     if (!ok) return s.Close(kExitDevice);
     json j = InfoJson(d.State());
@@ -502,7 +502,7 @@ int RunRead(const Options& opt, Session& s, const std::string& path) {
 int RunWrite(const Options& opt, Session& s, const std::string& path) {
     Device& d = s.device;
     // The device must speak our command set before it receives an image.
-    if (!d.Jobs().ReadIdentity()) {
+    if (d.Jobs().ReadIdentity() != SyncOutcome::Complete) {
         int v = s.VersionCheck();
         return s.Close(v ? v : kExitDevice);
     }

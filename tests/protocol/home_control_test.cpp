@@ -78,7 +78,8 @@ struct Rig {
     LockedTransport transport;
     Commands cmd{store, state};
     RecordingEventSink sink;
-    SyncJobs jobs{store, state, link, cmd, &sink};
+    SyncLedger ledger;
+    SyncJobs jobs{store, state, link, cmd, ledger, &sink};
     HomeControl home{cmd, link, state, jobs, &sink};
 };
 
