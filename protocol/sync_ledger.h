@@ -34,8 +34,13 @@ using DeviceImageArray = std::array<uint8_t, kDeviceImageSize>;
 class SyncLedger {
   public:
     // Link thread: every payload, before the reply event is signalled.
-    void NoteAnswer(uint8_t cmd) { m_answers[cmd].fetch_add(1, std::memory_order_release); }
+    void NoteAnswer(uint8_t cmd) {
+        m_answers[cmd].fetch_add(1, std::memory_order_release);
+        m_total.fetch_add(1, std::memory_order_relaxed);
+    }
     uint32_t Answers(uint8_t cmd) const { return m_answers[cmd].load(std::memory_order_acquire); }
+    // Every answer of any kind: a job that sees this grow is still making progress.
+    uint64_t TotalAnswers() const { return m_total.load(std::memory_order_relaxed); }
 
     // Job thread: from here on 0x30 answers go to a staging copy that starts as current.
     void BeginImageRead(const DeviceImageArray& current);
@@ -52,6 +57,7 @@ class SyncLedger {
 
   private:
     std::array<std::atomic<uint32_t>, 256> m_answers{};
+    std::atomic<uint64_t> m_total{0};
     std::array<std::atomic<bool>, kImageChunks> m_chunkArrived{};
     mutable std::mutex m_imageMutex; // guards the two below
     bool m_reading = false;
