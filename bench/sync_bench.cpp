@@ -54,7 +54,7 @@ void BM_FullRead(benchmark::State& state) {
     double total = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
-        bool ok = rig.device.Jobs().SynchronizeData();
+        const bool ok = rig.device.Jobs().SynchronizeData() == fenno::SyncOutcome::Complete;
         total += std::chrono::duration<double>(Clock::now() - t0).count();
         if (!ok) state.SkipWithError("read failed");
     }

@@ -18,7 +18,8 @@ struct Harness {
     DeviceState state;
     LinkState link;
     Commands cmd{store, state};
-    SyncJobs jobs{store, state, link, cmd, nullptr};
+    SyncLedger ledger;
+    SyncJobs jobs{store, state, link, cmd, ledger, nullptr};
     HomeControl home{cmd, link, state, jobs, nullptr};
 };
 

@@ -306,10 +306,18 @@ std::string XmlDocument::Attribute(int element, std::string_view name) const {
 
 bool XmlDocument::SetAttribute(int element, std::string_view name, std::string_view value) {
     if (element < 0 || size_t(element) >= m_elements.size()) return false;
-    const std::string quoted = "\"" + XmlEscape(value) + "\"";
+    // Built by appending: GCC 12 at -O3 reports a bogus overlap (-Wrestrict) for
+    // "literal" + std::string, which inserts at the front.
+    std::string quoted(1, '"');
+    quoted += XmlEscape(value);
+    quoted += '"';
     const int i = Find(element, name);
     if (i < 0) {
-        m_text.insert(m_elements[size_t(element)].attrEnd, " " + std::string(name) + "=" + quoted);
+        std::string attr(1, ' ');
+        attr.append(name);
+        attr += '=';
+        attr += quoted;
+        m_text.insert(m_elements[size_t(element)].attrEnd, attr);
     } else {
         const XmlAttribute& a = m_attrs[size_t(i)];
         if (a.quote) // keep the file's own quotes; the escaping covers either kind

@@ -309,11 +309,52 @@ void Commands::ResetSurround() {
     SendSurroundLayout();
 }
 
+namespace {
+int ClampMode(int mode) {
+    return std::clamp(mode, 0, kDeviceModeCount - 1);
+}
+} // namespace
+
+void Commands::SelectDeviceMode(int mode) {
+    mode = ClampMode(mode);
+    m_state.currentMode = mode;
+    SendCommand({kCmdSetCurrentMode, uint8_t(mode)});
+}
+
 void Commands::SaveDeviceMode(int mode) {
     m_state.settingsChanged = false;
-    mode = std::clamp(mode, 0, 3);
+    mode = ClampMode(mode);
     m_state.currentMode = mode;
     SendCommand({kCmdStoreMode, uint8_t(mode)});
+}
+
+void Commands::LoadDeviceMode(int mode) {
+    mode = ClampMode(mode);
+    m_state.currentMode = mode;
+    SendCommand({kCmdLoadMode, uint8_t(mode)});
+}
+
+void Commands::RestoreDeviceMode(int mode) {
+    mode = ClampMode(mode);
+    m_state.currentMode = mode;
+    SendCommand({kCmdRestoreMode, uint8_t(mode)});
+}
+
+void Commands::ResetMachine() {
+    SendCommand({kCmdResetMachine, kResetMachineConfirm});
+}
+
+void Commands::LearnRemoteKey(int key) {
+    if (key < 1 || key >= kRemoteKeyTableSize) return;
+    SendCommand({kCmdLearnKey, uint8_t(key)});
+}
+
+void Commands::EndRemoteLearning() {
+    uint8_t buf[2];
+    size_t n = 0;
+    if (IsNetwork()) buf[n++] = kTcpPrefixCommand;
+    buf[n++] = kCmdEndLearn;
+    SendPayload(buf, n, false);
 }
 
 void Commands::SendMachineSettings(const std::array<uint8_t, kMachineSettingsSize>& record) {

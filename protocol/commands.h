@@ -47,6 +47,9 @@ enum Cmd : uint8_t {
     kCmdReadSettings = 0x92,
 };
 
+// The second byte of 0x68: without it the device ignores a reset request.
+inline constexpr uint8_t kResetMachineConfirm = 0xAA;
+
 // One payload fills a HID report after its report number; on TCP a prefix byte comes first.
 inline constexpr size_t kMaxPayload = kMaxUsbPayload + 1;
 // Memory-style payloads: cmd hi lo n, then at most this many data bytes.
@@ -112,8 +115,24 @@ class Commands {
     void ResetSurround();
     void SetSurroundLevel(int ch, float levelDb);
 
-    // Modes and settings.
+    // Modes and settings. Modes are 0..3 (M1..M4); others are clamped. Each sets the current
+    // mode in the device state, then sends.
+    // 03 m: the device takes mode m as its current mode (after a mode file was written).
+    void SelectDeviceMode(int mode);
+    // 04 m: the device stores its working memory as mode m.
     void SaveDeviceMode(int mode);
+    // 05 m / 06 m: the device loads mode m (or restores it to factory settings) and answers,
+    // which starts the read job.
+    void LoadDeviceMode(int mode);
+    void RestoreDeviceMode(int mode);
+    // 68 AA: the device resets itself to its factory state; it must be restarted by hand.
+    void ResetMachine();
+
+    // Remote learning. 60 k: learn key k (1..29); the device answers once a key was received.
+    void LearnRemoteKey(int key);
+    // 61: ends learning. Sent without waiting: a cancelled learn request is never answered, so
+    // waiting for its answer would only hold the user for 2 s.
+    void EndRemoteLearning();
     void SendMachineSettings();
     // Stores a settings record as the host's copy, then sends it.
     void SendMachineSettings(const std::array<uint8_t, kMachineSettingsSize>& record);

@@ -10,8 +10,9 @@ Device::Device(EventSink* sink, std::unique_ptr<HidBackend> hid)
           m_store, m_state, m_links.State(), sink,
           DispatcherHooks{[this] { m_jobs.StartReadJob(); },
                           [this](const uint8_t* p, size_t n) { m_home.ProcessZwaveMsg(p, n); },
-                          [this](const uint8_t* p, size_t n) { m_home.ZWaveReadMemFunc(p, n); }}),
-      m_jobs(m_store, m_state, m_links.State(), m_commands, sink) {
+                          [this](const uint8_t* p, size_t n) { m_home.ZWaveReadMemFunc(p, n); }},
+          &m_ledger),
+      m_jobs(m_store, m_state, m_links.State(), m_commands, m_ledger, sink) {
     ResetDeviceDefaults(m_state);
     m_commands.SetTransport(&m_links);
     m_links.SetHooks(LinkHooks{[this](const uint8_t* p, size_t L) { OnPayload(p, L); },

@@ -33,6 +33,7 @@ class Device {
     Commands& Cmd() { return m_commands; }
     Dispatcher& Dispatch() { return m_dispatcher; }
     SyncJobs& Jobs() { return m_jobs; }
+    SyncLedger& Ledger() { return m_ledger; }
     HomeControl& Home() { return m_home; }
     TcpLink& Tcp() { return m_links.Tcp(); }
     UsbLink& Usb() { return m_links.Usb(); }
@@ -63,6 +64,7 @@ class Device {
     ParamStore m_store;
     DeviceState m_state;
     LinkManager m_links; // routes every payload to the active link
+    SyncLedger m_ledger;
     Commands m_commands{m_store, m_state};
     Dispatcher m_dispatcher;
     SyncJobs m_jobs;

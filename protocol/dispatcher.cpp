@@ -7,6 +7,7 @@
 #include "protocol/event_sink.h"
 #include "protocol/param_address.h"
 #include "protocol/param_store.h"
+#include "protocol/sync_ledger.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -54,13 +55,16 @@ class Dispatcher::ReplySignal {
 };
 
 Dispatcher::Dispatcher(ParamStore& store, DeviceState& state, LinkState& link, EventSink* sink,
-                       DispatcherHooks hooks)
-    : m_store(store), m_state(state), m_link(link), m_sink(sink), m_hooks(std::move(hooks)) {}
+                       DispatcherHooks hooks, SyncLedger* ledger)
+    : m_store(store), m_state(state), m_link(link), m_sink(sink), m_hooks(std::move(hooks)),
+      m_ledger(ledger) {}
 
 void Dispatcher::DispatchReceived(const uint8_t* p, size_t L, size_t available) {
     ReplySignal reply(m_link.replyEvent);
     if (!p || available < kArgs) return;
     Dispatch(p, L, available, reply);
+    // Before the reply event: a job that wakes on it must see the answer counted.
+    if (m_ledger) m_ledger->NoteAnswer(p[1]);
 }
 
 void Dispatcher::Dispatch(const uint8_t* p, size_t L, size_t n, ReplySignal& reply) {
@@ -140,6 +144,7 @@ void Dispatcher::CopyImage(const uint8_t* p, size_t n) {
     if (n < kBlockData) return;
     const size_t offset = size_t(p[2]) << 8 | p[3];
     const size_t count = BlockCount(p, n, offset, kDeviceImageSize);
+    if (m_ledger && m_ledger->StageImage(offset, p + kBlockData, count)) return;
     if (count) std::memcpy(m_store.image.data() + offset, p + kBlockData, count);
 }
 

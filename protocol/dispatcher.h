@@ -12,6 +12,7 @@ namespace fenno {
 struct ParamStore;
 struct DeviceState;
 struct LinkState;
+class SyncLedger;
 class EventSink;
 
 struct DispatcherHooks {
@@ -24,8 +25,9 @@ struct DispatcherHooks {
 
 class Dispatcher {
   public:
+    // ledger, when given, learns of every answer and takes image reads while a read job runs.
     Dispatcher(ParamStore& store, DeviceState& state, LinkState& link, EventSink* sink,
-               DispatcherHooks hooks);
+               DispatcherHooks hooks, SyncLedger* ledger = nullptr);
 
     // p[0] is ignored, p[1] is the command. L is the frame's length value on TCP (payload + 1)
     // or 61 for a USB report. Only p[0..available-1] is read.
@@ -52,6 +54,7 @@ class Dispatcher {
     LinkState& m_link;
     EventSink* m_sink;
     DispatcherHooks m_hooks;
+    SyncLedger* m_ledger;
 };
 
 } // namespace fenno

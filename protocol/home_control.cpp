@@ -134,6 +134,10 @@ bool HomeControl::ZWaveSetDefault() {
     return PollFlag(m_stepDone, kStepPoll, kStepPolls);
 }
 
+void HomeControl::ZWaveAddNode() {
+    SendZWaveRequest({kZwAddNode, kZwModeAny, kCallbackAddNode});
+}
+
 void HomeControl::ZWaveRemoveStop() {
     // A sender may be waiting for an answer that the removal flow swallowed.
     m_link.replyEvent.Set();
@@ -260,7 +264,7 @@ void HomeControl::SendZWaveJobStart(int kind, int arg1, int arg2) {
         if (arg1 != 0) ZWaveSetNode(arg1 & 0xFF, uint8_t(arg2));
         break;
     case kZwAddNode:
-        SendZWaveRequest({kZwAddNode, kZwModeAny, kCallbackAddNode});
+        ZWaveAddNode();
         break;
     case kZwRemoveNode:
         SendZWaveRequest({kZwRemoveNode, kZwModeAny, kCallbackRemoveNode});

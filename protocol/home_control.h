@@ -53,6 +53,8 @@ class HomeControl {
     // True when the controller confirmed the reset within 600 × 10 ms.
     bool ZWaveSetDefault();
     void ZWaveRemoveStop();
+    // 4A 01 30: the controller starts adding a node of any kind (progress comes as 3024).
+    void ZWaveAddNode();
     // Basic Set of value to node, or the HDMI (254) and delay (240) scene steps. Does not wait
     // for the answer; the step-done flag tells when it came.
     void ZWaveSetNode(int node, uint8_t value);

@@ -1,6 +1,7 @@
 #include "sim/sim_tcp_server.h"
 
 #include "link/frame_codec.h"
+#include "protocol/commands.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -118,6 +119,7 @@ class SimTcpServer::Loop {
     uint64_t m_framesOut = 0;
     bool m_silent = false;
     bool m_closePending = false;
+    bool m_damageAnswers = false; // the answers being framed now get a wrong check byte
     SimClock::time_point m_nextHeartbeat{};
     SimClock::time_point m_lastFrameSent{};
     std::deque<Delayed> m_delayed;
@@ -295,8 +297,12 @@ void SimTcpServer::Loop::OnFrame(const uint8_t* payload, size_t len) {
         else if (payload[0] == kTcpPrefixZWave)
             m_device.HandleZWaveFrame(payload + 1, n - 1);
     }
+    m_damageAnswers = m_config.badCheckAtOffset >= 0 && n >= 4 && payload[0] == kTcpPrefixCommand &&
+                      (payload[1] == kCmdReadImage || payload[1] == kCmdWriteImage) &&
+                      payload[2] * 256 + payload[3] == m_config.badCheckAtOffset;
     // The answers to this frame are framed now, before a fault below can swallow them.
     DrainDeviceOutput(SimClock::now());
+    m_damageAnswers = false;
     if (m_config.silentAfter > 0 && m_framesIn >= m_config.silentAfter) m_silent = true;
     if (m_config.dropAfter > 0 && m_framesIn >= m_config.dropAfter) m_closePending = true;
 }
@@ -318,7 +324,8 @@ void SimTcpServer::Loop::DrainDeviceOutput(SimClock::time_point now) {
             continue;
         ++m_framesOut;
         m_server.m_answerFrames.fetch_add(1);
-        if (m_config.badCheckEvery > 0 && m_framesOut % uint64_t(m_config.badCheckEvery) == 0) {
+        if (m_damageAnswers ||
+            (m_config.badCheckEvery > 0 && m_framesOut % uint64_t(m_config.badCheckEvery) == 0)) {
             frame.back() ^= 0xFF;
             m_server.m_badChecks.fetch_add(1);
         }

@@ -28,6 +28,9 @@ struct SimServerConfig {
     int silentAfter = 0;   // after N frames received: no answers, no heartbeat, frames ignored
     int badCheckEvery = 0; // every Nth answer frame carries a wrong check byte
     int dropAfter = 0;     // after N frames received and answered, the connection is closed
+    // Answers to image reads and writes (0x30, 0x31) at this offset always carry a wrong check
+    // byte: a chunk that never gets through. -1 switches it off.
+    int badCheckAtOffset = -1;
 };
 
 // Start, Stop and the destructor belong to the owner's thread; the accessors may be called from

@@ -81,6 +81,9 @@ int Run(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber);
     app.add_option("--drop-after", server.dropAfter, "close the connection after N frames")
         ->check(CLI::NonNegativeNumber);
+    app.add_option("--bad-check-at", server.badCheckAtOffset,
+                   "give every answer to an image read or write at this offset a wrong check byte")
+        ->check(CLI::Range(0, 0xFFFF));
     fenno::SimZWaveConfig zwave;
     bool noZWave = false;
     int pressMs = int(zwave.pressDelay.count());

@@ -62,6 +62,21 @@ TEST_F(CommandsTest, GoldenPayloads) {
          [](Commands& c) { c.WriteEqRecord(7, 13, 0.0f, 500, 0.707f, 3); },
          {{0x85, 0x02, 0x3E, 0x07, 0x00, 0x96, 0x01, 0xF4, 0x02, 0xC3, 0x03}}},
         {"store mode clamps", [](Commands& c) { c.SaveDeviceMode(7); }, {{0x04, 0x03}}},
+        {"select mode", [](Commands& c) { c.SelectDeviceMode(2); }, {{0x03, 0x02}}},
+        {"select mode clamps below M1",
+         [](Commands& c) { c.SelectDeviceMode(-1); },
+         {{0x03, 0x00}}},
+        {"load mode", [](Commands& c) { c.LoadDeviceMode(1); }, {{0x05, 0x01}}},
+        {"restore mode to factory", [](Commands& c) { c.RestoreDeviceMode(3); }, {{0x06, 0x03}}},
+        {"machine reset carries its confirmation byte",
+         [](Commands& c) { c.ResetMachine(); },
+         {{0x68, 0xAA}}},
+        {"learn key", [](Commands& c) { c.LearnRemoteKey(29); }, {{0x60, 0x1D}}},
+        {"learn key 0 is the table's type byte, never a key",
+         [](Commands& c) { c.LearnRemoteKey(0); },
+         {}},
+        {"learn key past the table", [](Commands& c) { c.LearnRemoteKey(30); }, {}},
+        {"end learning", [](Commands& c) { c.EndRemoteLearning(); }, {{0x61}}},
         {"surround config",
          [](Commands& c) { c.SetSurroundConfig(6); },
          {{0x85, 0x07, 0x23, 0x01, 0x06}, {0x09, 0x00, 0x04, 0x21, 0x01, 0x00, 0x00, 0x00, 0x06}}},
@@ -93,9 +108,13 @@ TEST_F(CommandsTest, TcpPayloadsCarryTheCommandPrefix) {
     RecordingTransport tcp{true};
     cmd.SetTransport(&tcp);
     cmd.SetParam(1, 4, 100);
-    ASSERT_EQ(tcp.sent.size(), 1u);
+    cmd.EndRemoteLearning();
+    ASSERT_EQ(tcp.sent.size(), 2u);
     EXPECT_EQ(tcp.sent[0], (Bytes{0x81, 0x09, 0x00, 0x01, 0x04, 0x01, 0x3F, 0x80, 0x00, 0x01}));
     EXPECT_TRUE(tcp.waits[0]);
+    EXPECT_EQ(tcp.sent[1], (Bytes{0x81, 0x61}));
+    // The cancelled learn request is never answered: waiting for it would stall 2 s.
+    EXPECT_FALSE(tcp.waits[1]);
 }
 
 TEST_F(CommandsTest, SetterOrderIsHostThenStoreThenCommand) {
@@ -273,6 +292,15 @@ TEST_F(CommandsTest, ModeAndMachineSettings) {
     cmd.SaveDeviceMode(2);
     EXPECT_FALSE(state.settingsChanged);
     EXPECT_EQ(state.currentMode, 2);
+    // Only storing a mode makes the device's settings match a mode again.
+    state.settingsChanged = true;
+    for (auto mode :
+         {&Commands::SelectDeviceMode, &Commands::LoadDeviceMode, &Commands::RestoreDeviceMode}) {
+        (cmd.*mode)(1);
+        EXPECT_EQ(state.currentMode, 1);
+        state.currentMode = 0;
+    }
+    EXPECT_TRUE(state.settingsChanged);
     state.machineSettings[0] = 7;
     cmd.SendMachineSettings();
     EXPECT_EQ(state.machineSettingsSent[0], 7);

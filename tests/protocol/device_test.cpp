@@ -7,6 +7,7 @@
 #include "sim/sim_device.h"
 #include "sim/sim_hid_adapter.h"
 #include "sim/sim_tcp_server.h"
+#include "tests/protocol/sim_bench.h"
 #include "tests/support/recording_event_sink.h"
 
 #include <gtest/gtest.h>
@@ -17,32 +18,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Bench {
-    explicit Bench(SimConfig config = {}, SimServerConfig server = {}) : sim(std::move(config)) {
-        server.port = 0;
-        tcp = std::make_unique<SimTcpServer>(sim, server);
-        EXPECT_EQ(tcp->Start(), 0);
-    }
-    ~Bench() {
-        device.reset();
-        tcp->Stop();
-    }
-    int Connect() { return device->ConnectTcp("127.0.0.1", tcp->Port()); }
-
-    test::RecordingEventSink sink;
-    SimDevice sim;
-    std::unique_ptr<SimTcpServer> tcp;
-    std::unique_ptr<Device> device = std::make_unique<Device>(&sink);
-};
-
-template <typename F> bool Eventually(F f, std::chrono::milliseconds bound = 3s) {
-    auto until = std::chrono::steady_clock::now() + bound;
-    while (std::chrono::steady_clock::now() < until) {
-        if (f()) return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return f();
-}
+using test::Bench;
+using test::Eventually;
 
 TEST(DeviceSim, FullReadSendsExactlyTheReadSequenceAndCopiesTheMemory) {
     SimConfig cfg;
@@ -52,7 +29,7 @@ TEST(DeviceSim, FullReadSendsExactlyTheReadSequenceAndCopiesTheMemory) {
     cfg.image = changed.image;
     Bench b(cfg);
     ASSERT_EQ(b.Connect(), 1);
-    ASSERT_TRUE(b.device->Jobs().SynchronizeData());
+    ASSERT_EQ(b.device->Jobs().SynchronizeData(), SyncOutcome::Complete);
 
     struct Count {
         uint8_t cmd;
@@ -75,7 +52,7 @@ TEST(DeviceSim, OtherCommandSetGetsTheIdentityQueriesTwiceAndNoImageRead) {
     cfg.identity.commandSet = 23;
     Bench b(cfg);
     ASSERT_EQ(b.Connect(), 1);
-    EXPECT_FALSE(b.device->Jobs().SynchronizeData());
+    EXPECT_EQ(b.device->Jobs().SynchronizeData(), SyncOutcome::VersionRefused);
     ASSERT_TRUE(Eventually([&] { return b.sim.FramesIn(0x7E) == 2; }));
     for (uint8_t cmd : {0x80, 0x7F, 0x81, 0x7E})
         EXPECT_EQ(b.sim.FramesIn(cmd), 2u) << int(cmd);
@@ -98,7 +75,7 @@ TEST(DeviceSim, ReadJobPostsSyncDoneAndRestartsThePoll) {
 TEST(DeviceSim, ModeLoadAnswerStartsAReRead) {
     Bench b;
     ASSERT_EQ(b.Connect(), 1);
-    ASSERT_TRUE(b.device->Jobs().SynchronizeData());
+    ASSERT_EQ(b.device->Jobs().SynchronizeData(), SyncOutcome::Complete);
     b.device->Cmd().SetParam(1, 15, 20);
     b.device->Cmd().SaveDeviceMode(2);
     ASSERT_TRUE(b.device->WaitQueueDrained(5s));
@@ -148,7 +125,7 @@ TEST(DeviceSim, LinkLostMidReadKeepsTheHostValues) {
     Bench b(cfg, drop);
     ASSERT_EQ(b.Connect(), 1);
     ParamStore factory;
-    EXPECT_FALSE(b.device->Jobs().SynchronizeData());
+    EXPECT_EQ(b.device->Jobs().SynchronizeData(), SyncOutcome::Interrupted);
     EXPECT_FALSE(b.device->IsConnected());
     EXPECT_EQ(b.device->Store().host, factory.host);
 }
@@ -219,7 +196,7 @@ TEST(DeviceUsb, FullReadAndEditsOverHid) {
     UsbBench b;
     ASSERT_EQ(b.device->OpenUsb(), 1);
     EXPECT_TRUE(b.device->Usb().IsDevicePath(b.path));
-    ASSERT_TRUE(b.device->Jobs().SynchronizeData());
+    ASSERT_EQ(b.device->Jobs().SynchronizeData(), SyncOutcome::Complete);
     EXPECT_EQ(b.device->Store().image, b.sim.Memory());
     EXPECT_EQ(b.sim.FramesIn(0x30), 70u);
 

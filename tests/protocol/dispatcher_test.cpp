@@ -3,6 +3,7 @@
 #include "protocol/dispatcher.h"
 #include "protocol/event_sink.h"
 #include "protocol/param_store.h"
+#include "protocol/sync_ledger.h"
 #include "tests/support/recording_event_sink.h"
 
 #include <atomic>
@@ -28,7 +29,8 @@ class DispatcherTest : public ::testing::Test {
               store, state, link, &sink,
               DispatcherHooks{[this] { readJobSawSignal.push_back(link.replyEvent.Wait(0ms)); },
                               [this](const uint8_t* p, size_t n) { zwave.assign(p, p + n); },
-                              [this](const uint8_t* p, size_t n) { zwaveMem.assign(p, p + n); }}) {
+                              [this](const uint8_t* p, size_t n) { zwaveMem.assign(p, p + n); }},
+              &ledger) {
         // Created signalled; tests look at the signals their payloads leave.
         link.replyEvent.Wait(0ms);
     }
@@ -65,6 +67,7 @@ class DispatcherTest : public ::testing::Test {
     RecordingEventSink sink;
     std::vector<bool> readJobSawSignal;
     std::vector<uint8_t> zwave, zwaveMem;
+    SyncLedger ledger;
     Dispatcher dispatcher;
 };
 
@@ -96,6 +99,41 @@ TEST_F(DispatcherTest, ImageReadIsCutAtTheImageEndAndAtThePayloadEnd) {
         EXPECT_EQ(changed, c.copied) << c.fault;
         EXPECT_TRUE(SignalledOnce()) << c.fault;
     }
+}
+
+// While a read job runs its answers are staged: a read that fails must leave the image alone,
+// and only an answer that covers a whole chunk from its start may count as that chunk.
+TEST_F(DispatcherTest, ImageReadDuringAReadJobIsStagedAndCountsWholeChunksOnly) {
+    store.image.fill(0xEE);
+    ledger.BeginImageRead(store.image);
+    Tcp(0x30, Block(56, 56, Pattern(56)));   // chunk 1, whole
+    Tcp(0x30, Block(112, 56, Pattern(40)));  // chunk 2, cut short on the wire
+    Tcp(0x30, Block(170, 56, Pattern(56)));  // no chunk starts here
+    Tcp(0x30, Block(3864, 56, Pattern(56))); // last chunk, cut at the image end
+    EXPECT_TRUE(
+        std::all_of(store.image.begin(), store.image.end(), [](uint8_t b) { return b == 0xEE; }));
+    EXPECT_TRUE(ledger.ChunkArrived(1));
+    EXPECT_FALSE(ledger.ChunkArrived(2));
+    EXPECT_FALSE(ledger.ChunkArrived(3));
+    EXPECT_TRUE(ledger.ChunkArrived(kImageChunks - 1));
+    EXPECT_EQ(ledger.MissingChunks(), kImageChunks - 2);
+    EXPECT_EQ(ledger.Answers(0x30), 4u);
+
+    auto kept = store.image;
+    ledger.EndImageRead(false, kept);
+    EXPECT_EQ(kept, store.image) << "a failed read must not commit";
+
+    ledger.BeginImageRead(store.image);
+    EXPECT_EQ(ledger.MissingChunks(), kImageChunks) << "a new read starts with nothing arrived";
+    Tcp(0x30, Block(56, 56, Pattern(56)));
+    ledger.EndImageRead(true, store.image);
+    EXPECT_EQ(store.image[56], 1);
+    EXPECT_EQ(store.image[111], 56);
+    EXPECT_EQ(store.image[55], 0xEE);
+
+    // With no read running the answer goes straight to the image, as before.
+    Tcp(0x30, Block(0, 4, Pattern(4, 9)));
+    EXPECT_EQ(store.image[0], 9);
 }
 
 TEST_F(DispatcherTest, ImageReadHeaderCutShortChangesNothing) {

@@ -78,7 +78,8 @@ struct Rig {
     LockedTransport transport;
     Commands cmd{store, state};
     RecordingEventSink sink;
-    SyncJobs jobs{store, state, link, cmd, &sink};
+    SyncLedger ledger;
+    SyncJobs jobs{store, state, link, cmd, ledger, &sink};
     HomeControl home{cmd, link, state, jobs, &sink};
 };
 
@@ -144,6 +145,11 @@ TEST(HomeControlWire, Payloads) {
          false,
          [](HomeControl& h) { h.ZWaveRemoveStop(); },
          {UsbEnvelope({0x4B, 0x05})},
+         false},
+        {"add node is 4A 01 30",
+         true,
+         [](HomeControl& h) { h.ZWaveAddNode(); },
+         {TcpEnvelope({0x4A, 0x01, 0x30})},
          false},
         {"add job starts with 4A 01 30",
          false,

@@ -51,11 +51,11 @@ class RefusedPort {
 
 // A simulated amplifier on a free loopback port.
 struct Sim {
-    explicit Sim(SimConfig config = {}) : device(std::move(config)), server(device, Config()) {
+    explicit Sim(SimConfig config = {}, SimServerConfig faults = {})
+        : device(std::move(config)), server(device, Config(faults)) {
         EXPECT_EQ(server.Start(), 0);
     }
-    static SimServerConfig Config() {
-        SimServerConfig c;
+    static SimServerConfig Config(SimServerConfig c) {
         c.port = 0;
         return c;
     }
@@ -262,6 +262,48 @@ TEST_F(CliTest, ReadWritesTheDevicesImageAsAModeFile) {
     EXPECT_EQ(changes[0]["name"], "CH3 mute");
     EXPECT_EQ(changes[0]["a"], 100);
     EXPECT_EQ(changes[0]["b"], 0);
+}
+
+SimServerConfig NoisyLink() {
+    SimServerConfig c;
+    c.badCheckEvery = 7;
+    return c;
+}
+
+SimServerConfig SilentMidRead() {
+    SimServerConfig c;
+    c.silentAfter = 30; // inside the image chunks
+    return c;
+}
+
+// Every 7th answer damaged: the read takes longer but the file holds exactly the device's
+// memory; a device that falls silent mid-read gets no file and status 4.
+TEST_F(CliTest, ReadOverABadLinkSavesTheExactImageOrNothing) {
+    SimConfig changed;
+    ParamStore image;
+    image.image[FindParam(kMicVolume)->ValueOffset()] ^= 0x21;
+    image.image[size_t(kDeviceImageSize - 1)] ^= 0x5A;
+    changed.image = image.image;
+
+    Sim noisy(changed, NoisyLink());
+    const ProcessResult ok = Cli({"read", "{dir}/noisy.mode", "--tcp", noisy.Address()});
+    ASSERT_EQ(ok.status, 0) << ok.err;
+    EXPECT_NE(ok.out.find("saved"), std::string::npos);
+    EXPECT_GT(noisy.server.BadChecksSent(), 0u);
+    const std::string file = test::ReadWhole(Path("noisy.mode"));
+    ASSERT_EQ(file.size(), size_t(kModeFileSize));
+    const auto memory = noisy.device.Memory();
+    EXPECT_EQ(file.substr(kModeFileSize - kDeviceImageSize),
+              std::string(memory.begin(), memory.end()));
+
+    Sim silent(changed, SilentMidRead());
+    const ProcessResult failed = Cli({"read", "{dir}/silent.mode", "--tcp", silent.Address()});
+    EXPECT_EQ(failed.status, 4);
+    EXPECT_NE(failed.err.find("Synchronisation did not finish; please connect again"),
+              std::string::npos)
+        << failed.err;
+    EXPECT_EQ(failed.out.find("saved"), std::string::npos);
+    EXPECT_FALSE(fs::exists(Path("silent.mode")));
 }
 
 } // namespace

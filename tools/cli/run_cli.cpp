@@ -1,0 +1,141 @@
+#include "tools/cli/cli.h"
+#include "tools/cli/subcommands.h"
+
+#include <CLI/CLI.hpp>
+#include <exception>
+#include <functional>
+
+namespace fenno::cli {
+
+namespace {
+
+int OnDevice(const Context& c, const std::function<int(Session&)>& run) {
+    Session s(c.io);
+    if (int code = s.Connect(c.opt)) return code;
+    return run(s);
+}
+
+int Parse(const std::vector<std::string>& args, Io io) {
+    CLI::App app{"fenno-cli: talk to a Fenno amplifier or inspect mode files", "fenno-cli"};
+    app.require_subcommand(1);
+    // Options a subcommand does not know go to the top level, so globals may come last.
+    app.fallthrough();
+    Context c{{}, io};
+    Options& opt = c.opt;
+    auto* tcpOpt =
+        app.add_option("--tcp", opt.tcp, "amplifier address HOST[:PORT] (default port 30303)");
+    app.add_flag("--usb", opt.usb, "use the USB cable")->excludes(tcpOpt);
+    app.add_flag("--json", opt.json, "print JSON");
+
+    // The subcommand that ran, bound to its arguments once parsing is done.
+    std::function<int()> run;
+    auto on = [&](CLI::App* sub, std::function<int()> f) {
+        sub->callback([&run, f = std::move(f)] { run = f; });
+    };
+    auto device = [&](std::function<int(Session&)> f) {
+        return [&c, f = std::move(f)] { return OnDevice(c, f); };
+    };
+
+    auto* info = app.add_subcommand("info", "identity and current mode");
+    on(info, device([&](Session& s) { return RunInfo(c, s); }));
+
+    std::string readPath;
+    auto* read = app.add_subcommand("read", "read the whole device and save it as a mode file");
+    read->add_option("FILE", readPath, "mode file to write")->required();
+    on(read, device([&](Session& s) { return RunRead(c, s, readPath); }));
+
+    std::string writePath;
+    auto* write = app.add_subcommand(
+        "write", "load a mode file into the device (and its mode from the name)");
+    write->add_option("FILE", writePath, "mode file to send")->required();
+    on(write, device([&](Session& s) { return RunWrite(c, s, writePath); }));
+
+    int setModule = 0, setIndex = 0;
+    double setValue = 0;
+    auto* set =
+        app.add_subcommand("set", "set one parameter (value as the parameter's kind takes it)");
+    set->add_option("MODULE", setModule)->required();
+    set->add_option("INDEX", setIndex)->required();
+    set->add_option("VALUE", setValue)->required();
+    on(set, device([&](Session& s) { return RunSet(c, s, setModule, setIndex, setValue); }));
+
+    EqArgs eqArgs;
+    auto* eq = app.add_subcommand("eq", "set one EQ band");
+    eq->add_option("BLOCK", eqArgs.block)->required()->check(CLI::Range(0, 23));
+    eq->add_option("BAND", eqArgs.band)->required();
+    eq->add_option("KIND", eqArgs.kind)->required()->check(CLI::Range(0, 21));
+    eq->add_option("FREQ", eqArgs.freq)->required()->check(CLI::Range(20, 20000));
+    eq->add_option("GAIN", eqArgs.gain)->required()->check(CLI::Range(-15.0, 15.0));
+    eq->add_option("Q", eqArgs.q)->required()->check(CLI::Range(0.1, 30.0));
+    on(eq, device([&](Session& s) { return RunEq(c, s, eqArgs); }));
+
+    std::string modeAction, modeName;
+    auto* mode = app.add_subcommand("mode", "load, store or restore a device mode");
+    mode->add_option("ACTION", modeAction)
+        ->required()
+        ->check(CLI::IsMember({"load", "store", "factory"}));
+    mode->add_option("MODE", modeName, "M1..M4")->required();
+    on(mode, device([&](Session& s) { return RunMode(c, s, modeAction, modeName); }));
+
+    std::string factoryPath;
+    auto* factory = app.add_subcommand("factory", "write the factory image as a mode file");
+    factory->add_option("FILE", factoryPath)->required();
+    on(factory, [&] { return RunFactory(c, factoryPath); });
+
+    std::string dumpPath;
+    auto* dump = app.add_subcommand("dump", "print a mode file, parameters by name");
+    dump->add_option("FILE", dumpPath)->required();
+    on(dump, [&] { return RunDump(c, dumpPath); });
+
+    std::string diffA, diffB;
+    auto* diff =
+        app.add_subcommand("diff", "the parameters and bands that differ between two mode files");
+    diff->add_option("A", diffA)->required();
+    diff->add_option("B", diffB)->required();
+    on(diff, [&] { return RunDiff(c, diffA, diffB); });
+
+    auto* plugs =
+        app.add_subcommand("plugs", "read the Z-Wave node list, the plug records and the scenes");
+    on(plugs, device([&](Session& s) { return RunPlugs(c, s); }));
+
+    std::string remoteReadPath, remoteWritePath;
+    auto* remoteRead = app.add_subcommand(
+        "remote-read", "save the remote key table as a .remo file (the device gives bytes 0..15)");
+    remoteRead
+        ->add_option("FILE", remoteReadPath, "remote file to write (extension forced to .remo)")
+        ->required();
+    on(remoteRead, device([&](Session& s) { return RunRemoteRead(c, s, remoteReadPath); }));
+
+    auto* remoteWrite = app.add_subcommand("remote-write", "load a .remo file into the device");
+    remoteWrite
+        ->add_option("FILE", remoteWritePath, "remote file to send (extension forced to .remo)")
+        ->required();
+    on(remoteWrite, device([&](Session& s) { return RunRemoteWrite(c, s, remoteWritePath); }));
+
+    // CLI11 takes the arguments last first.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ParseError& e) {
+        int code = app.exit(e, io.out, io.err);
+        return code == 0 ? kExitOk : kExitUsage;
+    }
+    return run ? run() : kExitUsage;
+}
+
+} // namespace
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    // Nothing a device or a file holds may end the tool without an exit status of its own.
+    try {
+        return Parse(args, {out, err});
+    } catch (const std::exception& e) {
+        err << "fenno-cli: " << e.what() << "\n";
+        return kExitDevice;
+    } catch (...) {
+        err << "fenno-cli: unexpected failure\n";
+        return kExitDevice;
+    }
+}
+
+} // namespace fenno::cli
