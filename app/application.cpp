@@ -1,11 +1,10 @@
 #include "app/application.h"
 
+#include "app/about_dialog.h"
 #include "app/app_icons.h"
 #include "app/command_ids.h"
-#include "app/info_box.h"
-#include "app/about_dialog.h"
 #include "app/connection_controller.h"
-#include "app/sync_dialog.h"
+#include "app/info_box.h"
 #include "app/main_view.h"
 #include "app/main_window.h"
 #include "app/master_controls.h"
@@ -38,14 +37,14 @@
 #include "ui/tools/settings/set_dialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
-#include <QSignalBlocker>
-#include <QCheckBox>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 
 namespace fenno {
@@ -220,9 +219,9 @@ void CVelkorv13App::BuildShell() {
     link.refreshPitch = [this] { m_levels->RefreshPitch(); };
     link.levelsChanged = [this] { emit m_signals.levelsChanged(); };
     link.openDocument = [this](const QString& path) { m_modes->OpenDocument(path); };
-    m_connection = std::make_unique<ConnectionController>(
-        *m_device, m_settings, *m_windows, *m_notifier, m_frame.get(), std::move(connect),
-        std::move(link));
+    m_connection =
+        std::make_unique<ConnectionController>(*m_device, m_settings, *m_windows, *m_notifier,
+                                               m_frame.get(), std::move(connect), std::move(link));
     QObject::connect(m_connection.get(), &ConnectionController::connectFailed, this,
                      [this](const QString& host, int error) {
                          if (auto* dlg = qobject_cast<CDialogIP*>(OpenTool(kToolNetwork)))
@@ -328,7 +327,9 @@ void CVelkorv13App::RegisterWindows() {
     page(kSurroundPage, "声场定位", "Location",
          [&c](QWidget* p, int) -> QWidget* { return new CSSVCDlg(c, p); });
     page(kCompressorPage, "输出压限", "Comp",
-         [&c](QWidget* p, int) -> QWidget* { return new CCompDlg(c, p); });
+         [&c, chosen = std::make_shared<int>(0)](QWidget* p, int) -> QWidget* {
+             return new CCompDlg(c, p, chosen);
+         });
     page(kDelayPage, "延时", "Delay",
          [&c](QWidget* p, int) -> QWidget* { return new CDelayDlg(c, p); });
 
@@ -353,44 +354,38 @@ void CVelkorv13App::RegisterWindows() {
                           return new CDialogMusicInput(
                               c, variant == kNoWindowArg ? kToolInputSource : variant, p);
                       }));
-    deviceValues(tool(kToolInputSourceSet, "音源设置", "Input Source",
-                      [&c](QWidget* p, int) -> QWidget* { return new CDialogMusicInputSet(c, p); }));
-    deviceValues(tool(kToolMachineSettings, "机器设置", "Machine Set",
-                      [this, &c](QWidget* p, int) -> QWidget* {
-                          auto* dlg = new CSetDlg(c, p);
-                          connect(dlg, &CSetDlg::machineSettingsApplied, this,
-                                  [this] { m_levels->RefreshFromStore(); });
-                          connect(dlg, &CSetDlg::restoreFactoryModeRequested, this,
-                                  [this](int mode) {
-                                      // After the click handler has returned: the restore runs
-                                      // the modal sync dialog.
-                                      QTimer::singleShot(0, this, [this, mode] {
-                                          OnCommand(cmd::kRestoreMode1 + mode);
-                                      });
-                                  });
-                          connect(dlg, &CSetDlg::autoSubRequested, this,
-                                  [this] { OpenTool(kToolAutoSub); });
-                          return dlg;
-                      }));
+    deviceValues(
+        tool(kToolInputSourceSet, "音源设置", "Input Source",
+             [&c](QWidget* p, int) -> QWidget* { return new CDialogMusicInputSet(c, p); }));
+    deviceValues(tool(
+        kToolMachineSettings, "机器设置", "Machine Set", [this, &c](QWidget* p, int) -> QWidget* {
+            auto* dlg = new CSetDlg(c, p);
+            connect(dlg, &CSetDlg::machineSettingsApplied, this,
+                    [this] { m_levels->RefreshFromStore(); });
+            connect(dlg, &CSetDlg::restoreFactoryModeRequested, this, [this](int mode) {
+                // After the click handler has returned: the restore runs
+                // the modal sync dialog.
+                QTimer::singleShot(0, this, [this, mode] { OnCommand(cmd::kRestoreMode1 + mode); });
+            });
+            connect(dlg, &CSetDlg::autoSubRequested, this, [this] { OpenTool(kToolAutoSub); });
+            return dlg;
+        }));
     deviceValues(tool(kToolAutoSub, "自动超低音量衰减", "Auto SUB vol decay",
                       [&c](QWidget* p, int) -> QWidget* { return new CAutoSubDlg(c, p); }));
-    WindowEntry& remote = tool(kToolRemote, "遥控学习", "Remote control",
-                               [this, &c](QWidget* p, int) -> QWidget* {
-                                   return new CRemoteDlg(c, *m_device, p);
-                               });
+    WindowEntry& remote =
+        tool(kToolRemote, "遥控学习", "Remote control",
+             [this, &c](QWidget* p, int) -> QWidget* { return new CRemoteDlg(c, *m_device, p); });
     remote.pausesStatusPoll = true;
     remote.closedOnNewLink = true;
-    WindowEntry& plugs = tool(kToolHomeTheater, "智能插座", "Smart plug",
-                              [this, &c](QWidget* p, int) -> QWidget* {
-                                  // With its scene editor and plug keys pages.
-                                  CDialogHomeTheater* win =
-                                      CreateSmartPlugWindow(c, *m_device, m_keyFiles, p);
-                                  m_plugs->SetKeyLearnCancelled(
-                                      [win = QPointer(win)](int node, int key) {
-                                          if (win) win->Logic().OnKeyLearnCancelled(node, key);
-                                      });
-                                  return win;
-                              });
+    WindowEntry& plugs =
+        tool(kToolHomeTheater, "智能插座", "Smart plug", [this, &c](QWidget* p, int) -> QWidget* {
+            // With its scene editor and plug keys pages.
+            CDialogHomeTheater* win = CreateSmartPlugWindow(c, *m_device, m_keyFiles, p);
+            m_plugs->SetKeyLearnCancelled([win = QPointer(win)](int node, int key) {
+                if (win) win->Logic().OnKeyLearnCancelled(node, key);
+            });
+            return win;
+        });
     plugs.pausesStatusPoll = true;
     plugs.closedOnNewLink = true;
     tool(kToolNetwork, "连接IP", "Connect IP", [this](QWidget* p, int) -> QWidget* {
@@ -461,10 +456,9 @@ void CVelkorv13App::OnCommand(int id) {
         break;
     case cmd::kEqReset:
         if (page && page->SupportsEq() &&
-            QMessageBox::question(
-                m_frame.get(), QStringLiteral("提示"),
-                Pick(lang, "您确定重置当前均衡吗?", "Are you sure reset the EQ?"),
-                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+            QMessageBox::question(m_frame.get(), QStringLiteral("提示"),
+                                  Pick(lang, "您确定重置当前均衡吗?", "Are you sure reset the EQ?"),
+                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
             page->ResetEq();
         break;
     case cmd::kAbout:
@@ -514,7 +508,7 @@ void CVelkorv13App::MachineReset() {
                                    "Are you sure reset machine? "),
                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    m_device->Cmd().SendCommand({kCmdResetMachine, 0xAA});
+    m_device->Cmd().ResetMachine();
     m_context->SetLinks(kDefaultLinkFlags);
     ShowInfo(Pick(lang, "请手动重启……", "Please restart……"), kResetInfoMs);
 }

@@ -4,11 +4,10 @@
 #pragma once
 
 #include "app/app_settings.h"
+#include "app/file_chooser.h"
 #include "app/lang/language.h"
 #include "app/lang/shell_texts.h"
-#include "ui/page/page_context.h"
 #include "app/qt_event_sink.h"
-#include "app/file_chooser.h"
 #include "app/wait_dialog.h"
 #include "app/window_registry.h"
 #include "home/key_files.h"
@@ -16,6 +15,7 @@
 #include "link/hotplug_monitor.h"
 #include "sim/sim_device.h"
 #include "sim/sim_tcp_server.h"
+#include "ui/page/page_context.h"
 
 #include <QObject>
 #include <QPointer>

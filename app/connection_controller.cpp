@@ -2,7 +2,6 @@
 
 #include "app/app_settings.h"
 #include "app/lang/shell_texts.h"
-#include "app/sync_outcome_shim.h"
 #include "app/notifier.h"
 #include "app/sync_dialog.h"
 #include "app/ui_text.h"
@@ -12,10 +11,11 @@
 #include "link/tcp_link.h"
 #include "protocol/device.h"
 #include "protocol/model_rules.h"
+#include "protocol/session.h"
+#include "protocol/sync_outcome.h"
 
 #include <QMessageBox>
 #include <QSocketNotifier>
-
 #include <algorithm>
 
 namespace fenno {
@@ -120,6 +120,7 @@ void ConnectionController::RunConnected(int displayMs) {
                       Pick(lang, "信息", "Information"), displayMs);
     UpdateUi();
     m_linkFailureTold = false;
+    m_readRunning = true;
     DebugOutput("Start thread:SynchronizeData\n");
     m_dev.Jobs().StartReadJob();
     RunSyncDialog({});
@@ -182,7 +183,8 @@ void ConnectionController::OnDeviceEvent(const DeviceEvent& e) {
         OnSyncDone(e);
         break;
     case kEvTimeout:
-        m_linkFailureTold = true;
+        // During the synchronising read the read's own message says more; it follows.
+        if (m_readRunning) break;
         QMessageBox::warning(m_frame, QString::fromUtf8(texts::kMainTitle),
                              Pick(lang, "主机超时，网络断开!", "Host timeout,Disconnected!"));
         break;
@@ -203,35 +205,19 @@ void ConnectionController::OnDeviceEvent(const DeviceEvent& e) {
 void ConnectionController::OnSyncDone(const DeviceEvent& e) {
     EndSyncDialog();
     const bool readJob = e.w == kReadJob;
-    const auto outcome = SyncOutcome(e.l);
-    // A read cut short (a lost link, a silent device, chunks that never arrived intact) left
-    // the stores as they were: say so instead of showing them as the device's.
-    if (readJob && (!m_dev.IsConnected() || outcome == SyncOutcome::Interrupted ||
-                    outcome == SyncOutcome::Incomplete)) {
-        if (m_dev.IsConnected()) m_dev.Disconnect(true);
-        StopLinkTimers();
-        m_notifier.Remove();
-        UpdateUi();
-        // A busy device, a dropped link or the dialog's own time-out has had its box already.
-        if (std::exchange(m_linkFailureTold, false)) return;
-        const BilingualText text = SyncOutcomeText(SyncOutcome::Interrupted, false);
-        QMessageBox::warning(m_frame, QString::fromUtf8(texts::kMainTitle),
-                             QString::fromStdString(Lang() == 1 ? text.en : text.zh));
-        return;
-    }
-    if (!m_dev.IsConnected()) {
-        StopLinkTimers();
-        UpdateUi();
-        return;
-    }
-    if (!readJob && outcome != SyncOutcome::Complete) {
-        const BilingualText text = SyncOutcomeText(outcome, true);
-        QMessageBox::warning(m_frame, QString::fromUtf8(texts::kMainTitle),
-                             QString::fromStdString(Lang() == 1 ? text.en : text.zh));
-    }
-    const DeviceInfo info = m_dev.State().Info();
-    if (!IsSupportedCommandVersion(info.commandVersion)) {
-        const QString text = QString::fromStdString(VersionMismatchText(info));
+    if (readJob) m_readRunning = false;
+    const SyncOutcome outcome = SyncOutcomeFromParam(e.l);
+    const int missing = m_dev.Jobs().LastEnd().missingChunks;
+    // The same rule as the command-line tool's: the job's outcome and the identity it left.
+    SessionCheck check = readJob ? EvaluateSyncedDevice(m_dev.State(), outcome, missing)
+                                 : EvaluateWrittenDevice(outcome, missing);
+    // A lost link ends a job early too; the job may not have seen it yet.
+    if (readJob && check.Ok() && !m_dev.IsConnected())
+        check = EvaluateSyncedDevice(m_dev.State(), SyncOutcome::Interrupted);
+    const int lang = Lang();
+
+    if (check.action == SessionCheck::Action::RefuseVersion) {
+        const QString text = QString::fromStdString(check.message.Pick(lang));
         m_dev.Disconnect(true);
         StopLinkTimers();
         UpdateUi();
@@ -242,15 +228,37 @@ void ConnectionController::OnSyncDone(const DeviceEvent& e) {
         }
         return;
     }
+    if (check.action == SessionCheck::Action::Failed) {
+        QString text = QString::fromStdString(check.message.Pick(lang));
+        if (!check.detail.Empty())
+            text += QLatin1Char('\n') + QString::fromStdString(check.detail.Pick(lang));
+        if (readJob) {
+            // The stores are as they were before the read: nothing may be shown or edited as
+            // the device's, so the link goes and the user connects again.
+            if (m_dev.IsConnected()) m_dev.Disconnect(true);
+            StopLinkTimers();
+            m_notifier.Remove();
+        }
+        UpdateUi();
+        // A busy device, a dropped link or the dialog's own time-out has had its box already.
+        if (std::exchange(m_linkFailureTold, false)) return;
+        QMessageBox::warning(m_frame, QString::fromUtf8(texts::kMainTitle), text);
+        if (readJob) return;
+    }
+    if (!m_dev.IsConnected()) {
+        StopLinkTimers();
+        UpdateUi();
+        return;
+    }
+    // The file's settings become device mode m only when they all arrived.
     if (m_pendingMode >= 0) {
         const int m = std::clamp(m_pendingMode, 0, 3);
         m_pendingMode = -1;
-        m_dev.State().currentMode = uint8_t(m);
-        // The settings just written become device mode m.
-        m_dev.Cmd().SendCommand({kCmdSetCurrentMode, uint8_t(m)});
-        QTimer::singleShot(kStoreAfterSetMs, this, [this, m] {
-            m_dev.Cmd().SendCommand({kCmdStoreMode, uint8_t(m)});
-        });
+        if (check.Ok()) {
+            m_dev.Cmd().SelectDeviceMode(m);
+            QTimer::singleShot(kStoreAfterSetMs, this,
+                               [this, m] { m_dev.Cmd().SaveDeviceMode(m); });
+        }
     }
     if (m_hooks.refreshAll) m_hooks.refreshAll();
     if (!m_deferredDocument.isEmpty()) {

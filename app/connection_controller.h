@@ -4,9 +4,9 @@
 // notices, and the status poll and pitch refresh timers.
 #pragma once
 
-#include "protocol/device_info.h"
 #include "app/qt_event_sink.h"
 #include "app/sync_dialog.h"
+#include "protocol/device_info.h"
 
 #include <QObject>
 #include <QPointer>
@@ -28,8 +28,8 @@ class HotplugSource;
 class WindowRegistry;
 
 struct ConnectOptions {
-    QString connectTo;            // HOST[:PORT]: TCP at start instead of USB
-    uint16_t demoPort = 0;        // the built-in simulator's port; 0 without --demo
+    QString connectTo;     // HOST[:PORT]: TCP at start instead of USB
+    uint16_t demoPort = 0; // the built-in simulator's port; 0 without --demo
     HotplugSource* hotplug = nullptr;
     int firstAttemptMs = 250;
 };
@@ -128,6 +128,8 @@ class ConnectionController : public QObject {
     bool m_errorBoxAllowed = true;
     // The user was already told why this link's read failed.
     bool m_linkFailureTold = false;
+    // The read of the connected routine has not ended yet.
+    bool m_readRunning = false;
     int m_pendingMode = -1;
     QString m_deferredDocument;
     CodecBoards m_codecs;

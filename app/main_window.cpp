@@ -2,8 +2,8 @@
 
 #include "app/app_icons.h"
 #include "app/app_settings.h"
-#include "app/file_chooser.h"
 #include "app/command_ids.h"
+#include "app/file_chooser.h"
 #include "app/lang/ribbon_captions.h"
 #include "app/lang/shell_texts.h"
 #include "app/main_view.h"
@@ -33,6 +33,8 @@ namespace {
 constexpr int kVolumeSliderWidth = 90;
 constexpr int kWideSliderWidth = 100;
 constexpr int kInitialLevel = 100; // the labels' value before the first read
+
+constexpr Tr2 kNoiseGateName{"噪声门", "Noisegate"};
 
 QString T(const Tr2& t, int language) {
     return t.pick(language);
@@ -110,7 +112,9 @@ void CMainFrame::BuildRibbon(int lang) {
         CRibbonPanel* pitch =
             m_ribbon->AddPanel(c, T(texts::kPanelNames[texts::kPitchPanel], lang));
         pitch->AddLabel(cmd::kGateLabel[side], NoiseGateLabel(lang, kInitialLevel));
-        pitch->AddSlider(cmd::kGateSlider[side], 0, 100, kWideSliderWidth);
+        CXBmpSlider* gate = pitch->AddSlider(cmd::kGateSlider[side], 0, 100, kWideSliderWidth);
+        gate->setProperty(kOwnAccessibleName, true);
+        gate->setAccessibleName(T(kNoiseGateName, lang));
         m_ribbon->SetSliderPos(cmd::kGateSlider[side], 100);
         pitch->AddSlider(cmd::kPitchSlider[side], -5, 5, kWideSliderWidth);
         m_ribbon->SetSliderPos(cmd::kPitchSlider[side], 0);
@@ -223,6 +227,8 @@ void CMainFrame::ApplyLanguage(int lang) {
         m_ribbon->Button(cmd::kSaveModeSplit[side])->setText(T(texts::kSaveMode, lang));
         m_ribbon->Button(cmd::kSaveFile[side])->setText(T(texts::kSaveFile, lang));
     }
+    for (int side : {0, 1})
+        m_ribbon->Slider(cmd::kGateSlider[side])->setAccessibleName(T(kNoiseGateName, lang));
     m_ribbon->Button(cmd::kConnectIp)->setText(T(texts::kConnectIp, lang));
     m_ribbon->Button(cmd::kFeatures)->setText(T(texts::kFeatures, lang));
     m_ribbon->Button(cmd::kInputSource)->setText(T(texts::kInputSource, lang));

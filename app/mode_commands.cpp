@@ -3,8 +3,8 @@
 #include "app/application.h"
 #include "app/command_ids.h"
 #include "app/connection_controller.h"
-#include "app/sync_dialog.h"
 #include "app/main_window.h"
+#include "app/sync_dialog.h"
 #include "app/ui_text.h"
 #include "protocol/device.h"
 #include "protocol/mode_file.h"
@@ -76,7 +76,7 @@ void ModeCommands::LoadMode(int mode) {
     dev.Link().statusPoll = false;
     QThread::msleep(kModeSettleMs);
     dev.State().currentMode = mode;
-    dev.Cmd().SendCommand({kCmdLoadMode, uint8_t(mode)});
+    dev.Cmd().LoadDeviceMode(mode);
     // The device answers 0x05, which starts the read job that ends this dialog.
     m_app.RunSyncDialog({});
 }
@@ -106,7 +106,7 @@ void ModeCommands::RestoreMode(int mode) {
     dev.Link().statusPoll = false;
     QThread::msleep(kModeSettleMs);
     dev.State().currentMode = mode;
-    dev.Cmd().SendCommand({kCmdRestoreMode, uint8_t(mode)});
+    dev.Cmd().RestoreDeviceMode(mode);
     m_app.RunSyncDialog({});
 }
 

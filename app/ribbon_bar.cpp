@@ -80,9 +80,10 @@ CRibbonPanel::CRibbonPanel(CRibbonBar& bar, const QString& name, QWidget* parent
 
 void CRibbonPanel::SetName(const QString& name) {
     m_caption->setText(name);
-    // A panel's slider has no caption of its own: screen readers name it by the panel.
+    // A panel's slider without a caption of its own is named by the panel; a slider that
+    // shares its panel with another (the noise gate beside the pitch) keeps its own name.
     for (CXBmpSlider* s : findChildren<CXBmpSlider*>())
-        s->setAccessibleName(name);
+        if (!s->property(kOwnAccessibleName).toBool()) s->setAccessibleName(name);
 }
 QString CRibbonPanel::Name() const {
     return m_caption->text();

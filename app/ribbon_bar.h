@@ -19,6 +19,9 @@ class QHBoxLayout;
 
 namespace fenno {
 
+// Set on a ribbon slider that is named apart from its panel.
+inline constexpr char kOwnAccessibleName[] = "ownAccessibleName";
+
 class CRibbonBar;
 class CXBmpSlider;
 

@@ -125,7 +125,8 @@ QWidget* WindowRegistry::OpenTool(int id, int arg) {
         if (!w->isWindow()) w->setWindowFlags(w->windowFlags() | Qt::Dialog);
         w->setAttribute(Qt::WA_DeleteOnClose);
         if (e->pausesStatusPoll)
-            new StatusPollPause(m_pollPauses, [this] { emit statusPollResumed(); }, w);
+            new StatusPollPause(
+                m_pollPauses, [this] { emit statusPollResumed(); }, w);
         m_tools[id] = w;
         connect(w, &QObject::destroyed, this, [this, id] {
             auto it = m_tools.find(id);
@@ -162,8 +163,8 @@ bool WindowRegistry::CloseShownTools() {
     return true;
 }
 
-std::vector<QWidget*> WindowRegistry::Tools(
-    const std::function<bool(const WindowEntry&)>& which) const {
+std::vector<QWidget*>
+WindowRegistry::Tools(const std::function<bool(const WindowEntry&)>& which) const {
     std::vector<QWidget*> out;
     for (const auto& [id, w] : m_tools) {
         const WindowEntry* e = Entry(id);

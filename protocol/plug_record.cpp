@@ -131,4 +131,24 @@ std::u16string Utf8ToUtf16(std::string_view text) {
     return out;
 }
 
+std::vector<SceneStepRow> ListedSceneSteps(const SceneRecord& scene,
+                                           const std::function<bool(int node)>& present) {
+    std::vector<SceneStepRow> rows;
+    for (int a = 0; a < kScenePairs; ++a) {
+        const ScenePair s = SceneStep(scene, a);
+        if (s.node == kEmptyStepNode) break;
+        const bool plug = s.node >= kFirstPlugNode && s.node <= kZWaveMaxNode;
+        if (s.node == kDelayStepNode || (plug && present && present(s.node)))
+            rows.push_back({a, s});
+    }
+    return rows;
+}
+
+SceneRecord SceneRecordFromSteps(std::span<const ScenePair> steps) {
+    SceneRecord record{};
+    for (size_t i = 0; i < steps.size() && i < size_t(kScenePairs); ++i)
+        SetSceneStep(record, int(i), steps[i]);
+    return record;
+}
+
 } // namespace fenno

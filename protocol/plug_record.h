@@ -5,8 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fenno {
 
@@ -75,6 +78,19 @@ inline void SetSceneStep(SceneRecord& scene, int i, ScenePair step) {
     scene[size_t(2 * i)] = step.node;
     scene[size_t(2 * i + 1)] = step.value;
 }
+
+// A scene as the editor lists it: the steps before the first empty pair that it can show, each
+// with its position in the record (0-based). Delays and steps of present plugs are listed;
+// steps of any other node (absent plugs, HDMI) are not, and go when the list is saved.
+struct SceneStepRow {
+    int position = 0;
+    ScenePair step;
+    friend bool operator==(const SceneStepRow&, const SceneStepRow&) = default;
+};
+std::vector<SceneStepRow> ListedSceneSteps(const SceneRecord& scene,
+                                           const std::function<bool(int node)>& present);
+// The record a list of steps saves as: the steps in order (at most 28), then empty pairs.
+SceneRecord SceneRecordFromSteps(std::span<const ScenePair> steps);
 
 // Invalid sequences become U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);

@@ -21,8 +21,8 @@ struct SessionCheck {
     };
     Action action = Action::Accept;
     SyncOutcome outcome = SyncOutcome::Complete;
-    BilingualText message; // empty on Accept
-    BilingualText detail;  // an incomplete job: how many chunks were missing
+    TextPair message; // empty on Accept
+    TextPair detail;  // an incomplete job: how many chunks were missing
     bool Ok() const { return action == Action::Accept; }
 };
 

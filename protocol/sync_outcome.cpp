@@ -4,7 +4,7 @@
 
 namespace fenno {
 
-BilingualText SyncOutcomeText(SyncOutcome outcome, bool writeJob) {
+TextPair SyncOutcomeText(SyncOutcome outcome, bool writeJob) {
     if (outcome != SyncOutcome::Interrupted && outcome != SyncOutcome::Incomplete) return {};
     if (writeJob)
         return {"写入未完成，设备中的设置可能不完整",
@@ -12,7 +12,7 @@ BilingualText SyncOutcomeText(SyncOutcome outcome, bool writeJob) {
     return {"同步未完成，请重新连接设备", "Synchronisation did not finish; please connect again"};
 }
 
-BilingualText MissingChunksText(int missing, bool writeJob) {
+TextPair MissingChunksText(int missing, bool writeJob) {
     if (missing <= 0) return {};
     const std::string n = std::to_string(missing), of = std::to_string(kImageChunks);
     if (writeJob)

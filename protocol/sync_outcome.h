@@ -14,19 +14,19 @@ enum class SyncOutcome : intptr_t {
 };
 
 // Texts in both languages, UTF-8.
-struct BilingualText {
+struct TextPair {
     std::string zh;
     std::string en;
     const std::string& Pick(int languageIndex) const { return languageIndex == 0 ? zh : en; }
     bool Empty() const { return zh.empty() && en.empty(); }
-    friend bool operator==(const BilingualText&, const BilingualText&) = default;
+    friend bool operator==(const TextPair&, const TextPair&) = default;
 };
 
 // What to tell the user after a job; empty for Complete. VersionRefused has its own box, built
 // from the identity (VersionMismatchText), so it gets no text here either.
-BilingualText SyncOutcomeText(SyncOutcome outcome, bool writeJob);
+TextPair SyncOutcomeText(SyncOutcome outcome, bool writeJob);
 // One more line for an incomplete job: how many chunks the device never confirmed.
-BilingualText MissingChunksText(int missing, bool writeJob);
+TextPair MissingChunksText(int missing, bool writeJob);
 
 // The event's lParam back to the outcome; anything unknown counts as interrupted.
 SyncOutcome SyncOutcomeFromParam(intptr_t l);

@@ -1,11 +1,12 @@
 #include "home/windows/home_theater_dialog.h"
 
-#include "ui/page/page_context.h"
 #include "home/key_files.h"
 #include "protocol/device.h"
 #include "protocol/home_control.h"
 #include "ui/controls/control_id.h"
+#include "ui/controls/image_slider.h"
 #include "ui/controls/page_widgets.h"
+#include "ui/page/page_context.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -253,9 +254,11 @@ CDlgZwaveLight::CDlgZwaveLight(PageContext& context, QWidget* parent)
     : QDialog(parent), m_context(context) {
     PaintBackground(this);
     const int lang = context.Language();
-    m_slider = new QSlider(Qt::Horizontal, this);
-    SetControlId(m_slider, 1014);
+    // The program's image slider: a click beside the thumb, keys and the wheel move one step
+    // and set the level as a released drag does.
+    m_slider = MakeImageSlider(1014, kStandardSliderArt, palette().color(QPalette::Window), this);
     m_slider->setRange(0, kMaxLevel);
+    m_slider->setMinimumSize(200, 24);
     m_slider->setAccessibleName(PickText(lang, "电压", "Voltage"));
     m_level = new QLabel(this);
     SetControlId(m_level, 1232);
@@ -277,11 +280,11 @@ CDlgZwaveLight::CDlgZwaveLight(PageContext& context, QWidget* parent)
     auto* tip = new QLabel(
         PickText(lang, "提示：松开滑动条后设置灯光亮度", "Tip：Release drag to set value"), this);
 
-    connect(m_slider, &QSlider::valueChanged, this,
-            [this](int v) { m_level->setText(DimmerLevelText(v)); });
-    connect(m_slider, &QSlider::sliderReleased, this, &CDlgZwaveLight::SetLevel);
-    connect(down, &QPushButton::clicked, this, [this] { Step(m_slider->value() - 1); });
-    connect(up, &QPushButton::clicked, this, [this] { Step(m_slider->value() + 1); });
+    connect(m_slider, &CXBmpSlider::positionChanged, this,
+            [this](int, int v) { m_level->setText(DimmerLevelText(v)); });
+    connect(m_slider, &CXBmpSlider::released, this, [this] { SetLevel(); });
+    connect(down, &QPushButton::clicked, this, [this] { Step(m_slider->getPos() - 1); });
+    connect(up, &QPushButton::clicked, this, [this] { Step(m_slider->getPos() + 1); });
     connect(off, &QPushButton::clicked, this, [this] { Step(0); });
     connect(max, &QPushButton::clicked, this, [this] { Step(kMaxLevel); });
 
@@ -304,8 +307,8 @@ CDlgZwaveLight::CDlgZwaveLight(PageContext& context, QWidget* parent)
 
 void CDlgZwaveLight::Target(int node, const QString& name, int level, bool moveSlider) {
     m_node = node;
-    if (moveSlider) m_slider->setValue(std::clamp(level, 0, kMaxLevel));
-    m_level->setText(DimmerLevelText(m_slider->value()));
+    if (moveSlider) m_slider->setPos(std::clamp(level, 0, kMaxLevel));
+    m_level->setText(DimmerLevelText(m_slider->getPos()));
     setWindowTitle(PickText(m_context.Language(), "电压控制: ", "Voltage: ") + name);
 }
 
@@ -314,7 +317,7 @@ void CDlgZwaveLight::Step(int to) {
         m_context.ShowInfo(NeedDeviceText(m_context.Language()), kInfoMs);
         return;
     }
-    m_slider->setValue(std::clamp(to, 0, kMaxLevel));
+    m_slider->setPos(std::clamp(to, 0, kMaxLevel));
     SetLevel();
 }
 
@@ -323,9 +326,10 @@ void CDlgZwaveLight::SetLevel() {
         m_context.ShowInfo(NeedDeviceText(m_context.Language()), kInfoMs);
         return;
     }
-    m_level->setText(DimmerLevelText(m_slider->value()));
+    m_level->setText(DimmerLevelText(m_slider->getPos()));
     if (auto& h = m_context.Hooks(); h.runWaitJob)
-        h.runWaitJob(QStringLiteral("正在设置……"), 0x13, kSwitchDelayMs, m_node, m_slider->value());
+        h.runWaitJob(QStringLiteral("正在设置……"), 0x13, kSwitchDelayMs, m_node,
+                     m_slider->getPos());
 }
 
 // ---- smart-plug window ----
@@ -691,7 +695,7 @@ void CDialogHomeTheater::RemoveStop() {
     m_device.Home().ZWaveRemoveStop();
 }
 void CDialogHomeTheater::SendAddRequest() {
-    m_device.Home().SendZWaveRequest({0x4A, 0x01, 0x30});
+    m_device.Home().ZWaveAddNode();
 }
 void CDialogHomeTheater::WritePlugRecord(int node) {
     m_device.Home().WritePlugRecord(node);

@@ -2,9 +2,9 @@
 // dialog, reset, power scenes, help; with the plug editor, switch and dimmer windows.
 #pragma once
 
-#include "ui/page/page.h"
 #include "home/windows/zwave_event_logic.h"
 #include "protocol/plug_record.h"
+#include "ui/page/page.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -19,6 +19,9 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class QSlider;
+namespace fenno {
+class CXBmpSlider;
+}
 class QStackedWidget;
 class QTreeWidget;
 
@@ -94,7 +97,7 @@ class CDlgZwaveLight : public QDialog {
     CDlgZwaveLight(PageContext& context, QWidget* parent);
     void Target(int node, const QString& name, int level, bool moveSlider);
     int Node() const { return m_node; }
-    QSlider* Slider() const { return m_slider; }
+    CXBmpSlider* Slider() const { return m_slider; }
     QLabel* LevelText() const { return m_level; }
     // Moves by a button (or to 0 / 99) and sets the level.
     void Step(int to);
@@ -103,7 +106,7 @@ class CDlgZwaveLight : public QDialog {
     void SetLevel();
     PageContext& m_context;
     int m_node = 0;
-    QSlider* m_slider;
+    CXBmpSlider* m_slider;
     QLabel* m_level;
 };
 

@@ -1,11 +1,11 @@
 #include "home/windows/remote_dialog.h"
 
-#include "ui/page/page_context.h"
 #include "protocol/commands.h"
 #include "protocol/device.h"
 #include "protocol/home_control.h"
 #include "ui/controls/control_id.h"
 #include "ui/controls/page_widgets.h"
+#include "ui/page/page_context.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -278,7 +278,7 @@ QPushButton* CRemoteDlg::KeyButton(int k) const {
 
 void CRemoteDlg::LearnKey(int k) {
     if (k < 1 || k > kRemoteKeyCount || m_study) return;
-    m_context.Cmd().SendCommand({kCmdLearnKey, uint8_t(k)});
+    m_context.Cmd().LearnRemoteKey(k);
     m_learningKey = k;
     m_study = new CRemoteStudyDlg(RemoteLearningText(k, m_language), m_language, this);
     m_study->setAttribute(Qt::WA_DeleteOnClose);
@@ -297,9 +297,7 @@ void CRemoteDlg::OnRemoteKey(intptr_t code) {
 
 void CRemoteDlg::OnStudyFinished(int result) {
     if (result != QDialog::Accepted) {
-        // A sender blocked on the device's answer must not wait out its time.
-        m_device.Link().replyEvent.Set();
-        m_context.Cmd().SendCommand({kLearnEnd});
+        m_context.Cmd().EndRemoteLearning();
     }
     m_learningKey = 0;
 }

@@ -2,8 +2,8 @@
 // learning progress dialog, Apply, and remote files (*.remo).
 #pragma once
 
-#include "ui/page/page.h"
 #include "protocol/device_state.h"
+#include "ui/page/page.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -2,9 +2,9 @@
 // report, without widgets; the window and the tests give it a host to act on.
 #pragma once
 
-#include "ui/page/page_context.h"
 #include "home/key_file_xml.h"
 #include "protocol/zwave_frame.h"
+#include "ui/page/page_context.h"
 
 #include <QRgb>
 #include <QString>

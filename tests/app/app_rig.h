@@ -5,13 +5,13 @@
 #include "app/app_settings.h"
 #include "app/application.h"
 #include "app/connection_controller.h"
-#include "app/notifier.h"
-#include "app/plug_jobs.h"
-#include "app/window_registry.h"
-#include "app/mode_commands.h"
 #include "app/main_view.h"
 #include "app/main_window.h"
+#include "app/mode_commands.h"
+#include "app/notifier.h"
+#include "app/plug_jobs.h"
 #include "app/ribbon_bar.h"
+#include "app/window_registry.h"
 #include "protocol/bytes.h"
 #include "protocol/device.h"
 #include "protocol/param_table.h"
@@ -133,7 +133,10 @@ struct AppRig {
     // Connected, the read finished, the dialog closed and the view's timers running.
     bool WaitSynced(int ms = 15000) {
         return WaitFor(
-            [&] { return Dev().IsConnected() && app->Connection().StatusPollRunning() && !app->SyncDialog(); },
+            [&] {
+                return Dev().IsConnected() && app->Connection().StatusPollRunning() &&
+                       !app->SyncDialog();
+            },
             ms);
     }
     // Every queued parameter write has reached the simulator and been answered.

@@ -60,7 +60,8 @@ bool Render(int language, const QString& path) {
     // Wait for the connection and the full read, then for the sync dialog to have closed.
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 15000 && !(app.Dev().IsConnected() && app.Connection().StatusPollRunning()))
+    while (t.elapsed() < 15000 &&
+           !(app.Dev().IsConnected() && app.Connection().StatusPollRunning()))
         Spin(50);
     Spin(600);
     QPixmap shot = app.Frame()->grab();
@@ -105,7 +106,8 @@ bool Render(int language, const QString& path) {
     Spin(400);
     wait.grab().save(base + "_wait.png");
     bool peak = true;
-    CAboutDlg about(MakeIdentityText(app.Dev().State().Info(), app.Connection().Codecs()), &peak, app.Frame());
+    CAboutDlg about(MakeIdentityText(app.Dev().State().Info(), app.Connection().Codecs()), &peak,
+                    app.Frame());
     about.show();
     Spin(100);
     about.grab().save(base + "_about.png");

@@ -3,9 +3,9 @@
 #include "app/about_dialog.h"
 #include "app/command_ids.h"
 #include "app/info_box.h"
-#include "ui/page/page.h"
 #include "app/window_registry.h"
 #include "tests/app/app_rig.h"
+#include "ui/page/page.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -122,11 +122,11 @@ TEST_F(ViewTest, ToolWindowsAreMadeOnceAndF6NeedsADevice) {
     AppRig rig(idle);
     int made = 0;
     for (int id : {kToolAdvEq, kToolMachineSettings})
-        rig.app->Windows().Add({id, WindowKind::Tool, "", "",
-                                [&made](QWidget* parent, int variant) -> QWidget* {
-                                    ++made;
-                                    return new ToolFixture(parent, variant);
-                                }});
+        rig.app->Windows().Add(
+            {id, WindowKind::Tool, "", "", [&made](QWidget* parent, int variant) -> QWidget* {
+                 ++made;
+                 return new ToolFixture(parent, variant);
+             }});
 
     // F6 before the device is there: nothing, and the key is not used up.
     Release(&rig.Frame(), Qt::Key_F6);
@@ -185,12 +185,12 @@ TEST_F(ViewTest, InputSourceWindowIsChosenByBoardCodeThenModel) {
         ASSERT_TRUE(rig.WaitSynced()) << c.model;
         int variant = -1, tool = -1;
         for (int id : {kToolInputSource, kToolInputSourceSet})
-            rig.app->Windows().Add({id, WindowKind::Tool, "", "",
-                                    [&, id](QWidget* parent, int v) -> QWidget* {
-                                        tool = id;
-                                        variant = v;
-                                        return new ToolFixture(parent, v);
-                                    }});
+            rig.app->Windows().Add(
+                {id, WindowKind::Tool, "", "", [&, id](QWidget* parent, int v) -> QWidget* {
+                     tool = id;
+                     variant = v;
+                     return new ToolFixture(parent, v);
+                 }});
         rig.app->OnCommand(cmd::kInputSource);
         EXPECT_EQ(tool, c.tool) << c.model;
         EXPECT_EQ(variant, c.variant) << c.model;

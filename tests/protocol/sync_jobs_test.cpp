@@ -141,8 +141,8 @@ TEST(SyncJobsFailingLink, WriteThatCannotBeConfirmedSaysSo) {
 }
 
 TEST(SyncOutcomeTextTest, ReadAndWriteFailuresHaveTheirTexts) {
-    const BilingualText read{"同步未完成，请重新连接设备",
-                             "Synchronisation did not finish; please connect again"};
+    const TextPair read{"同步未完成，请重新连接设备",
+                        "Synchronisation did not finish; please connect again"};
     EXPECT_EQ(SyncOutcomeText(SyncOutcome::Interrupted, false), read);
     EXPECT_EQ(SyncOutcomeText(SyncOutcome::Incomplete, false), read);
     EXPECT_NE(SyncOutcomeText(SyncOutcome::Incomplete, true), read);

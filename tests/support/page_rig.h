@@ -2,12 +2,12 @@
 // simulated amplifier over loopback TCP, the device signals and a page context.
 #pragma once
 
-#include "ui/page/page_context.h"
 #include "protocol/device.h"
 #include "protocol/param_table.h"
 #include "sim/sim_device.h"
 #include "sim/sim_tcp_server.h"
 #include "tests/support/recording_event_sink.h"
+#include "ui/page/page_context.h"
 
 #include <QString>
 #include <QTest>

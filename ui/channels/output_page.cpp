@@ -1,6 +1,5 @@
 #include "ui/channels/output_page.h"
 
-#include "ui/page/page_context.h"
 #include "protocol/param_store.h"
 #include "protocol/value_convert.h"
 #include "ui/channels/page_bar.h"
@@ -9,6 +8,7 @@
 #include "ui/controls/page_widgets.h"
 #include "ui/eq/eq_editor_group.h"
 #include "ui/eq/eq_panel.h"
+#include "ui/page/page_context.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -2,10 +2,10 @@
 // compressor and EQ, plus mute, phase and speaker role of all eight channels.
 #pragma once
 
-#include "ui/page/page.h"
 #include "protocol/channel_logic.h"
 #include "protocol/param_address.h"
 #include "ui/channels/compressor_group.h"
+#include "ui/page/page.h"
 
 #include <array>
 #include <vector>

@@ -2,9 +2,9 @@
 // page itself — a channel button opens the output page on that channel, a page button its page.
 #pragma once
 
+#include "ui/channels/page_bar.h"
 #include "ui/page/page.h"
 #include "ui/page/page_context.h"
-#include "ui/channels/page_bar.h"
 
 #include <QObject>
 

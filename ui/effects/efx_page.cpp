@@ -1,6 +1,5 @@
 #include "ui/effects/efx_page.h"
 
-#include "ui/page/page_context.h"
 #include "protocol/commands.h"
 #include "protocol/param_store.h"
 #include "protocol/value_convert.h"
@@ -10,6 +9,7 @@
 #include "ui/effects/effect_graph_panel.h"
 #include "ui/eq/eq_editor_group.h"
 #include "ui/eq/eq_panel.h"
+#include "ui/page/page_context.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -2,8 +2,8 @@
 // the EQ that colours it.
 #pragma once
 
-#include "ui/page/page.h"
 #include "protocol/param_address.h"
+#include "ui/page/page.h"
 
 #include <array>
 

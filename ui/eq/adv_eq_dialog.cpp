@@ -1,6 +1,5 @@
 #include "ui/eq/adv_eq_dialog.h"
 
-#include "ui/page/page_context.h"
 #include "eq/eq_block.h"
 #include "protocol/channel_logic.h"
 #include "protocol/commands.h"
@@ -12,6 +11,7 @@
 #include "ui/controls/page_widgets.h"
 #include "ui/eq/eq_editor_group.h"
 #include "ui/eq/eq_panel.h"
+#include "ui/page/page_context.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -52,10 +52,9 @@ CAdvEQDlg::CAdvEQDlg(PageContext& context, QWidget* parent) : QDialog(parent), m
             blocks.push_back(kFirstAdvancedBlock + ch);
         return blocks;
     });
-    // A paste goes to the whole link set, like every other edit here.
+    // A paste goes to the shown channel only; band edits follow the link set.
     m_group->SetPasteHandler([this](int source, int) {
-        for (int ch : LinkedChannels())
-            m_ctx.Cmd().CopyEqBlock(source, kFirstAdvancedBlock + ch);
+        m_ctx.Cmd().CopyEqBlock(source, kFirstAdvancedBlock + m_channel);
     });
     m_group->SetClipboard([this] { return m_ctx.CopiedEqBlock(); },
                           [this](int block) { m_ctx.SetCopiedEqBlock(block); });
@@ -116,10 +115,8 @@ void CAdvEQDlg::OnBypassToggled(bool on) {
     if (m_group->Panel()->BypassShown() != on) m_group->SetBypassShown(on);
 }
 
+// The button says what it does and the notice confirms it; it asks nothing.
 void CAdvEQDlg::OnReset() {
-    if (!m_ctx.Ask(PickText(m_language, "提示", "Tip"),
-                   PickText(m_language, "您确定重置当前均衡吗?", "Are you sure reset the EQ?")))
-        return;
     const std::vector<int> channels = LinkedChannels();
     m_ctx.ShowInfo(PickText(m_language, "正在复位均衡...", "Reset EQ..."),
                    kResetNoticeMsPerChannel * int(channels.size()));

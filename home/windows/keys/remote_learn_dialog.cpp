@@ -1,12 +1,12 @@
 #include "home/windows/keys/remote_learn_dialog.h"
 
-#include "ui/page/page_context.h"
 #include "home/key_files.h"
 #include "home/windows/zwave_event_logic.h"
 #include "protocol/device.h"
 #include "protocol/home_control.h"
 #include "ui/controls/control_id.h"
 #include "ui/controls/page_widgets.h"
+#include "ui/page/page_context.h"
 
 #include <QComboBox>
 #include <QGridLayout>

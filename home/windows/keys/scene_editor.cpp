@@ -1,6 +1,5 @@
 #include "home/windows/keys/scene_editor.h"
 
-#include "ui/page/page_context.h"
 #include "home/key_files.h"
 #include "home/windows/zwave_event_logic.h"
 #include "protocol/device.h"
@@ -8,6 +7,7 @@
 #include "ui/controls/control_id.h"
 #include "ui/controls/image_slider.h"
 #include "ui/controls/page_widgets.h"
+#include "ui/page/page_context.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,6 +25,7 @@ namespace fenno {
 namespace {
 
 constexpr int kStepRole = Qt::UserRole;
+constexpr int kPositionRole = Qt::UserRole + 1;
 constexpr int kMaxLevel = 99;
 constexpr int kMaxDelaySeconds = 100;
 constexpr int kFirstKeyValue = 128;
@@ -340,54 +341,31 @@ bool CDialogZwaveRemoter::Full() const {
     return m_list->topLevelItemCount() >= kScenePairs;
 }
 
-bool CDialogZwaveRemoter::RowReadOnly(int row) const {
-    const QTreeWidgetItem* it = m_list->topLevelItem(row);
-    if (!it) return false;
-    const ScenePair s = Decode(it->data(0, kStepRole).toInt());
-    return s.node != kDelayStepNode &&
-           !(IsPlugNode(s.node) && m_device.Home().IsNodePresent(s.node));
-}
-
 void CDialogZwaveRemoter::SetRow(QTreeWidgetItem* it, ScenePair step) {
     it->setData(0, kStepRole, Encode(step));
-    it->setText(0, QString::number(m_list->indexOfTopLevelItem(it) + 1));
-    QString name;
-    bool readOnly = false;
-    if (step.node == kDelayStepNode) {
-        name = Pick("延时", "Delay");
-    } else if (IsPlugNode(step.node) && m_device.Home().IsNodePresent(step.node)) {
-        name = PlugNameText(m_device.Home().GetPlugRecord(step.node));
-    } else if (step.node == kHdmiStepNode) {
-        name = QStringLiteral("HDMI");
-        readOnly = true;
-    } else {
-        name = IsPlugNode(step.node) ? Pick("插座%1(不存在)", "Plug %1 (absent)").arg(step.node)
-                                     : Pick("节点%1", "Node %1").arg(step.node);
-        readOnly = true;
-    }
+    // Rows read from a scene keep their step's place in it; rows added here count on.
+    const QVariant position = it->data(0, kPositionRole);
+    it->setText(0, QString::number(position.isValid() ? position.toInt() + 1
+                                                      : m_list->indexOfTopLevelItem(it) + 1));
+    const QString name = step.node == kDelayStepNode
+                             ? Pick("延时", "Delay")
+                             : PlugNameText(m_device.Home().GetPlugRecord(step.node));
     it->setText(1, name);
     it->setText(2, SceneStepText(step.node, step.value, m_language, m_keys));
     it->setTextAlignment(2, Qt::AlignCenter);
-    // Steps this editor cannot make stay in the scene as they are, greyed.
-    const QBrush text = readOnly ? QBrush(Qt::gray) : QBrush();
-    const QString tip = readOnly ? Pick("此指令不能在这里修改，保存时原样保留",
-                                        "This step cannot be edited here; saving keeps it")
-                                 : QString();
-    for (int c = 0; c < 3; ++c) {
-        it->setForeground(c, text);
-        it->setToolTip(c, tip);
-    }
 }
 
 void CDialogZwaveRemoter::RebuildFromScene() {
     m_modified = false;
     m_list->clear();
     Headers();
-    const SceneRecord scene = m_device.Home().GetScene(m_scene);
-    for (int a = 0; a < kScenePairs; ++a) {
-        const ScenePair s = SceneStep(scene, a);
-        if (s.node == kEmptyStepNode) break;
-        Append(s);
+    // Steps this editor cannot show (absent plugs, HDMI) get no row and go on Save.
+    const HomeControl& home = m_device.Home();
+    for (const SceneStepRow& row : ListedSceneSteps(
+             home.GetScene(m_scene), [&home](int node) { return home.IsNodePresent(node); })) {
+        auto* it = new QTreeWidgetItem(m_list);
+        it->setData(0, kPositionRole, row.position);
+        SetRow(it, row.step);
     }
     m_modified = false;
 }
@@ -483,7 +461,6 @@ void CDialogZwaveRemoter::ResetValue() {
     if (!SelectedPlug()) return Info("请选择一个插座", "Please select a plug");
     const int row = SelectedRow();
     if (row < 0) return Info("请选择列表项", "Please select a item");
-    if (RowReadOnly(row)) return Info("此指令不能修改", "This step cannot be changed");
     SetRow(m_list->topLevelItem(row), PlugStep());
     Touch();
 }
@@ -494,7 +471,6 @@ void CDialogZwaveRemoter::ResetKey() {
     if (row < 0) return Info("请选择列表项", "Please select a item");
     if (m_keyBox->currentIndex() < 0)
         return Info("请选择一个遥控键名", "Please select a remote key");
-    if (RowReadOnly(row)) return Info("此指令不能修改", "This step cannot be changed");
     const int k = m_keyBox->currentData().toInt();
     SetRow(m_list->topLevelItem(row), {uint8_t(SelectedPlug()), uint8_t(kFirstKeyValue + k)});
     Touch();
@@ -503,7 +479,6 @@ void CDialogZwaveRemoter::ResetKey() {
 void CDialogZwaveRemoter::ResetDelay() {
     const int row = SelectedRow();
     if (row < 0) return Info("请选择列表项", "Please select a item");
-    if (RowReadOnly(row)) return Info("此指令不能修改", "This step cannot be changed");
     SetRow(m_list->topLevelItem(row),
            {kDelayStepNode, uint8_t(std::clamp(m_delay->getPos(), 1, kMaxDelaySeconds))});
     Touch();
@@ -521,11 +496,7 @@ bool CDialogZwaveRemoter::Save() {
              "Plug data not synchronised; the scene was not saved");
         return false;
     }
-    SceneRecord record{};
-    const std::vector<ScenePair> steps = Steps();
-    for (size_t i = 0; i < steps.size() && i < size_t(kScenePairs); ++i)
-        SetSceneStep(record, int(i), steps[i]);
-    m_device.Home().SaveScene(m_scene, record);
+    m_device.Home().SaveScene(m_scene, SceneRecordFromSteps(Steps()));
     m_modified = false;
     Info("保存完成", "Save finished");
     return true;

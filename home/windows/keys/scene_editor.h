@@ -63,7 +63,6 @@ class CDialogZwaveRemoter : public CHomeTheaterPage {
     // The rows' steps in list order.
     std::vector<ScenePair> Steps() const;
     // Rows the editor cannot edit (HDMI, plugs not in the network): kept as they are.
-    bool RowReadOnly(int row) const;
 
     QComboBox* SceneBox() const { return m_scenes; }
     QTreeWidget* StepList() const { return m_list; }

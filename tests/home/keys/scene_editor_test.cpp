@@ -124,40 +124,28 @@ struct SceneEditor : ::testing::Test {
     QStringList Col(int c) const { return KeysRig::Column(ed->StepList(), c); }
 };
 
-TEST_F(SceneEditor, KeepsStepsItCannotShowAsReadOnlyRows) {
+// Steps of an absent plug or of HDMI get no row; the rows keep their place in the scene, and
+// saving writes what the list holds.
+TEST_F(SceneEditor, ListsOnlyStepsItCanShowAndSavesTheList) {
     ed->SceneBox()->setCurrentIndex(1);
-    EXPECT_EQ(Col(0), (QStringList{"1", "2", "3", "4"}));
-    EXPECT_EQ(Col(1), (QStringList{"插座7(不存在)", "延时", "调压1", "HDMI"}));
-    EXPECT_EQ(Col(2), (QStringList{"开", "5秒", "51", "1"}));
-    EXPECT_TRUE(ed->RowReadOnly(0));
-    EXPECT_FALSE(ed->RowReadOnly(1));
-    EXPECT_TRUE(ed->RowReadOnly(3));
+    EXPECT_EQ(Col(0), (QStringList{"2", "3"}));
+    EXPECT_EQ(Col(1), (QStringList{"延时", "调压1"}));
+    EXPECT_EQ(Col(2), (QStringList{"5秒", "51"}));
 
-    // A read-only step cannot be replaced, but moves with the others.
-    ChoosePlug(kSwitch);
-    SelectRow(0);
-    Click(1240);
-    EXPECT_EQ(k.home.infos.last(), QStringLiteral("此指令不能修改"));
-    Click(1076);
-    EXPECT_EQ(Col(1), (QStringList{"延时", "插座7(不存在)", "调压1", "HDMI"}));
-    EXPECT_TRUE(ed->RowReadOnly(1));
+    k.home.rig.context.SetLanguage(1);
+    ed->ApplyPageLanguage(1);
+    EXPECT_EQ(Col(0), (QStringList{"2", "3"}));
+    EXPECT_EQ(Col(2), (QStringList{"5s", "51"}));
 
     Click(1074);
-    EXPECT_EQ(k.home.infos.last(), QStringLiteral("保存完成"));
+    EXPECT_EQ(k.home.infos.last(), QStringLiteral("Save finished"));
     EXPECT_FALSE(ed->Modified());
     ASSERT_TRUE(k.home.rig.Drain());
     std::vector<ScenePair> want(kScenePairs);
     want[0] = {kDelayStepNode, 5};
-    want[1] = {7, 99};
-    want[2] = {kDimmer, 50};
-    want[3] = {kHdmiStepNode, 1};
+    want[1] = {kDimmer, 50};
     EXPECT_EQ(SceneInSim(k, 1), want);
     EXPECT_EQ(k.home.rig.PayloadsStarting("1319B438").size(), 1u) << "56 bytes at 6524 + 56";
-
-    k.home.rig.context.SetLanguage(1);
-    ed->ApplyPageLanguage(1);
-    EXPECT_EQ(Col(1), (QStringList{"Delay", "Plug 7 (absent)", "调压1", "HDMI"}));
-    EXPECT_EQ(Col(2), (QStringList{"5s", "ON", "51", "1"}));
 }
 
 TEST_F(SceneEditor, BuildsPlugKeyAndDelayStepsFromTheControls) {

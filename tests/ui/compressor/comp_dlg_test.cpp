@@ -65,7 +65,8 @@ class CompPageTest : public ::testing::Test {
         rig.context.SetLinks(links);
         rig.context.SetOutputChannel(channel);
         rig.context.SetLanguage(language);
-        page = std::make_unique<CCompDlg>(rig.context);
+        // The page keeps its own target channel; the output page's is set apart to show that.
+        page = std::make_unique<CCompDlg>(rig.context, nullptr, std::make_shared<int>(channel));
         ShowSettled(*page, rig);
         return *page;
     }
@@ -150,7 +151,8 @@ std::vector<ActionCase> ActionCases() {
          {{0, {-13, 2.0f, 30, 450}}},
          {},
          {}},
-        {"EditsReachTheLinkSet",
+        // Linked or not, this page writes its target channel only.
+        {"EditsReachTheTargetChannelOnly",
          0,
          all,
          [](CompPageTest& t) {
@@ -158,9 +160,9 @@ std::vector<ActionCase> ActionCases() {
              t.SetComp(3, -6, 1.5f, 5, 200);
          },
          [](CompPageTest&, CCompDlg& p) { QTest::keyClick(p.Slider(3), Qt::Key_Left); },
-         {{0, {-6, 1.5f, 5, 199}}, {3, {-6, 1.5f, 5, 199}}},
+         {{0, {-6, 1.5f, 5, 199}}},
          {},
-         {1, 2, 4}},
+         {1, 2, 3, 4}},
         {"CorruptStoredValuesAreSentClamped",
          0,
          none,
@@ -171,7 +173,7 @@ std::vector<ActionCase> ActionCases() {
          {{0, {-59, 30.0f, 1, 1000}}},
          {},
          {}},
-        {"SwitchOffFollowsTheLinkSet",
+        {"SwitchOffReachesTheTargetChannelOnly",
          0,
          all,
          [](CompPageTest& t) {
@@ -180,8 +182,8 @@ std::vector<ActionCase> ActionCases() {
          },
          [](CompPageTest&, CCompDlg& p) { QTest::mouseClick(p.Switch(), Qt::LeftButton); },
          {},
-         {{0, 1}, {3, 1}},
-         {1, 2}},
+         {{0, 1}},
+         {1, 2, 3}},
         {"SwitchOnByAssistiveToggleOnAnUnlinkedRole",
          4,
          all,
@@ -239,9 +241,10 @@ TEST_F(CompPageTest, OpensOnTheOutputChannelWithItsValuesAndSendsNothing) {
     EXPECT_TRUE(p.Graph()->EnabledFlag());
     EXPECT_DOUBLE_EQ(p.Graph()->Params().threshold, -20);
     EXPECT_DOUBLE_EQ(p.Graph()->Params().inverseRatio, 0.25);
-    // Choosing another channel only shows it.
+    // Choosing another channel only shows it; the output page keeps its own channel.
     p.ChannelList()->setCurrentIndex(6);
-    EXPECT_EQ(rig.context.OutputChannel(), 6);
+    EXPECT_EQ(p.Channel(), 6);
+    EXPECT_EQ(rig.context.OutputChannel(), 3);
     EXPECT_TRUE(rig.Drain());
     EXPECT_TRUE(rig.PayloadsStarting("0900").empty());
 }

@@ -135,12 +135,13 @@ std::vector<ActionCase> ActionCases() {
          [](CDelayDlg& p) { ToggleAction(p.Switch(2)); },
          {{Ch(2).delaySwitch, ParamPayload(Ch(2).delaySwitch, 0)}},
          {Ch(1).delaySwitch}},
-        {"ChannelModeFollowsTheLinkSet",
+        // Each row is its own channel on this page, linked or not.
+        {"ChannelModeReachesItsRowOnlyWhenLinked",
          all,
          {},
          [](CDelayDlg& p) { QTest::mouseClick(p.ModeRadio(3, 1), Qt::LeftButton); },
-         {{Ch(3).delayMode, ModePayload(3, 1)}, {Ch(0).delayMode, ModePayload(0, 1)}},
-         {Ch(1).delayMode, Ch(4).delayMode}},
+         {{Ch(3).delayMode, ModePayload(3, 1)}},
+         {Ch(0).delayMode, Ch(1).delayMode, Ch(4).delayMode}},
         {"ModeWithoutLinkReachesOnlyItsChannel",
          none,
          [](DelayPageTest& t) { t.rig.dev.Cmd().SetDelayMode(3, 1); },
@@ -157,7 +158,7 @@ std::vector<ActionCase> ActionCases() {
          none,
          {},
          [](CDelayDlg& p) { Type(p.DelayBox(5), "0.5"); },
-         {{Ch(5).delayTime, ParamPayload(Ch(5).delayTime, 1.4)}},
+         {{Ch(5).delayTime, ParamPayload(Ch(5).delayTime, 1.5)}},
          {}},
         {"TypedAboveTheRangeSendsTheMaximum",
          none,
@@ -179,7 +180,7 @@ std::vector<ActionCase> ActionCases() {
          {}},
         {"StepDownAtTheMinimumSendsNothing",
          none,
-         [](DelayPageTest& t) { t.Set(Ch(6).delayTime, 1.4); },
+         [](DelayPageTest& t) { t.Set(Ch(6).delayTime, 1.5); },
          [](CDelayDlg& p) { QTest::mouseClick(p.SpinButton(6, 0), Qt::LeftButton); },
          {},
          {Ch(6).delayTime}},
@@ -228,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(Table, DelayPageActions, ::testing::ValuesIn(ActionCase
 
 TEST_F(DelayPageTest, TypedTextsAreWrittenBackInRange) {
     CDelayDlg& p = Open();
-    for (auto [typed, shown] : {std::pair{"0.5", "1.4ms"}, std::pair{"250", "100.0ms"},
+    for (auto [typed, shown] : {std::pair{"0.5", "1.5ms"}, std::pair{"250", "100.0ms"},
                                 std::pair{"nan", "100.0ms"}, std::pair{"33.33", "33.3ms"}}) {
         SCOPED_TRACE(typed);
         Type(p.DelayBox(0), typed);
@@ -285,11 +286,12 @@ TEST_F(DelayPageTest, SwitchAndModeEnableTheRowsControls) {
     }
 }
 
-TEST_F(DelayPageTest, LinkedRowsShowTheModeTheyGot) {
+TEST_F(DelayPageTest, LinkedRowsKeepTheirOwnMode) {
     CDelayDlg& p = Open({1, 1, 1});
     QTest::mouseClick(p.ModeRadio(0, 1), Qt::LeftButton);
-    EXPECT_TRUE(p.ModeRadio(3, 1)->isChecked());
-    EXPECT_FALSE(p.Split(3)->isSliderEnabled());
+    EXPECT_TRUE(p.ModeRadio(0, 1)->isChecked());
+    EXPECT_TRUE(p.ModeRadio(3, 0)->isChecked());
+    EXPECT_EQ(rig.dev.Store().delayMode[3], 0);
     EXPECT_TRUE(p.ModeRadio(1, 0)->isChecked());
 }
 
@@ -398,9 +400,9 @@ TEST_F(DelayPageTest, HostileImageKeepsEveryRowInRange) {
         p.RefreshFromStore();
         for (int row = 0; row < kDelayRows; ++row) {
             const double ms = p.Graph()->RowValue(row);
-            EXPECT_TRUE(ms >= 1.4 - 1e-6 && ms <= 100.0) << row;
+            EXPECT_TRUE(ms >= 1.5 - 1e-6 && ms <= 100.0) << row;
             const int tenths = TypedDelayTenths(p.DelayBox(row)->text().toStdString()).value_or(-1);
-            EXPECT_GE(tenths, kDelaySlider.min) << row;
+            EXPECT_GE(tenths, kDelayPageTenths.min) << row;
             EXPECT_TRUE(p.ModeRadio(row, 1)->isChecked()) << row;
             EXPECT_GE(p.Split(row)->getPos(), 0);
             EXPECT_LE(p.Split(row)->getPos(), 25);

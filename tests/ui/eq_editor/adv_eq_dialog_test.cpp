@@ -97,15 +97,14 @@ TEST(AdvEqDialogTest, BypassThroughTheInterfaceReachesEveryLinkedChannel) {
     }
 }
 
-TEST(AdvEqDialogTest, ResetAsksThenResetsEveryLinkedChannelWithANoticePerChannel) {
+TEST(AdvEqDialogTest, ResetResetsEveryLinkedChannelWithANoticePerChannelAndNoQuestion) {
     std::vector<std::pair<QString, int>> infos;
-    std::vector<bool> answers{false, true};
+    int questions = 0;
     PageHooks hooks;
     hooks.showInfo = [&](const QString& text, int ms) { infos.emplace_back(text, ms); };
     hooks.ask = [&](const QString&, const QString&) {
-        const bool a = answers.front();
-        answers.erase(answers.begin());
-        return a;
+        ++questions;
+        return false;
     };
     AdvEqFixture f(std::move(hooks));
     ASSERT_TRUE(f.rig.synced);
@@ -114,13 +113,9 @@ TEST(AdvEqDialogTest, ResetAsksThenResetsEveryLinkedChannelWithANoticePerChannel
     ASSERT_TRUE(f.rig.Drain());
     ASSERT_NEAR(SimGain(f.rig.sim, kFirstAdvancedBlock + 1, 0), 6.0, 0.05);
 
-    f.dlg->ResetButton()->click(); // answered No
+    f.dlg->ResetButton()->click();
     ASSERT_TRUE(f.rig.Drain());
-    EXPECT_TRUE(infos.empty());
-    EXPECT_NEAR(SimGain(f.rig.sim, kFirstAdvancedBlock + 1, 0), 6.0, 0.05);
-
-    f.dlg->ResetButton()->click(); // Yes
-    ASSERT_TRUE(f.rig.Drain());
+    EXPECT_EQ(questions, 0);
     ASSERT_EQ(infos.size(), 1u);
     EXPECT_EQ(infos[0].first, QStringLiteral("正在复位均衡..."));
     EXPECT_EQ(infos[0].second, 2000);
@@ -129,7 +124,7 @@ TEST(AdvEqDialogTest, ResetAsksThenResetsEveryLinkedChannelWithANoticePerChannel
     EXPECT_NEAR(f.dlg->Group()->Panel()->Band(0)->gain, 0.0, 0.05);
 }
 
-TEST(AdvEqDialogTest, PasteGoesToTheWholeLinkSet) {
+TEST(AdvEqDialogTest, PasteGoesToTheShownChannelOnly) {
     AdvEqFixture f;
     ASSERT_TRUE(f.rig.synced);
     f.rig.context.SetLinks({1, 1, 0});
@@ -140,8 +135,10 @@ TEST(AdvEqDialogTest, PasteGoesToTheWholeLinkSet) {
     f.dlg->Channels()->Button(kChannelButtonIds[0])->click(); // L, linked with R
     f.dlg->Group()->Panel()->RunMenuCommand(CEqPanel::kCmdPasteEq);
     ASSERT_TRUE(f.rig.Drain());
-    for (int ch : {0, 1, 2, 3})
+    for (int ch : {0, 2, 3})
         EXPECT_NEAR(SimGain(f.rig.sim, kFirstAdvancedBlock + ch, 5), -7.5, 0.05) << ch;
+    EXPECT_NEAR(SimGain(f.rig.sim, kFirstAdvancedBlock + 1, 5), 0.0, 0.05)
+        << "R is linked, not pasted";
 }
 
 TEST(AdvEqDialogTest, CaptionsFollowTheLanguage) {

@@ -46,7 +46,6 @@ using test::Prefix;
 using test::SetStoreHost;
 using test::WordPayload;
 
-
 class MusicPageTest : public ::testing::Test {
   public:
     void Start(const std::string& model = "Fenno") {

@@ -1,6 +1,5 @@
 #include "ui/channels/compressor/comp_dlg.h"
 
-#include "ui/page/page_context.h"
 #include "protocol/channel_logic.h"
 #include "protocol/param_address.h"
 #include "protocol/param_store.h"
@@ -13,6 +12,7 @@
 #include "ui/controls/control_id.h"
 #include "ui/controls/image_slider.h"
 #include "ui/controls/page_widgets.h"
+#include "ui/page/page_context.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -43,10 +43,13 @@ QString ChannelName(int ch, int language) {
 
 } // namespace
 
-CCompDlg::CCompDlg(PageContext& context, QWidget* parent)
-    : CViewPage(parent), m_context(context), m_language(context.Language() == 1 ? 1 : 0) {
-    const int shown = context.OutputChannel();
-    m_channel = shown >= 0 && shown < kOutputChannels ? shown : 0;
+CCompDlg::CCompDlg(PageContext& context, QWidget* parent, std::shared_ptr<int> chosen)
+    : CViewPage(parent), m_context(context),
+      m_chosen(chosen ? std::move(chosen) : std::make_shared<int>(0)),
+      m_language(context.Language() == 1 ? 1 : 0) {
+    // The page keeps its own target channel (the previous choice, else CH 1); it does not
+    // follow the output page.
+    m_channel = *m_chosen >= 0 && *m_chosen < kOutputChannels ? *m_chosen : 0;
 
     PaintBackground(this);
 
@@ -162,14 +165,11 @@ void CCompDlg::ApplyTexts() {
     m_graph->setAccessibleName(kGraphName.Text(lang));
 }
 
-std::vector<int> CCompDlg::LinkedChannels() const {
-    return MaskChannels(LinkSet(m_context.Store(), m_context.Links(), m_channel));
-}
-
 void CCompDlg::SetChannel(int ch) {
     if (ch < 0 || ch >= kOutputChannels) return;
     m_channel = ch;
-    m_context.SetOutputChannel(ch);
+    *m_chosen = ch;
+    // The chosen channel's own values are shown, so a move never carries another channel's.
     RefreshFromStore();
 }
 
@@ -200,11 +200,10 @@ void CCompDlg::ShowPosition(int which, int pos) {
     if (which == 1) m_graph->SetInverseRatio(1.0 / TenthsToRatio(pos));
 }
 
+// The target channel only: the link set is the output page's rule, not this page's.
 void CCompDlg::OnSwitch(bool checked) {
-    for (int j : LinkedChannels()) {
-        const ParamAddress a = OutputChannelParams(j).compressorSwitch;
-        m_context.Cmd().SetParam(a.module, a.index, checked ? 0 : 1);
-    }
+    const ParamAddress a = OutputChannelParams(m_channel).compressorSwitch;
+    m_context.Cmd().SetParam(a.module, a.index, checked ? 0 : 1);
     m_graph->SetEnabledFlag(checked);
 }
 
@@ -212,8 +211,7 @@ void CCompDlg::OnSlider(int which, int pos) {
     ShowPosition(which, pos);
     const CompressorValues v =
         CCompressorGroup::ValuesFor(m_context.Store(), m_channel, which, pos);
-    for (int j : LinkedChannels())
-        m_context.Cmd().SetChannelCompressor(j, v.threshold, v.ratio, v.attackMs, v.releaseMs);
+    m_context.Cmd().SetChannelCompressor(m_channel, v.threshold, v.ratio, v.attackMs, v.releaseMs);
 }
 
 // Wheel turns anywhere over the page move the focused slider by its own steps.

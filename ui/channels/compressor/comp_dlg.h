@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <array>
+#include <memory>
 #include <vector>
 
 class QCheckBox;
@@ -36,7 +37,9 @@ class CCompDlg : public CViewPage {
     static constexpr double kKneeDb = -90.0;
     static constexpr double kKneeSlope = 1.0;
 
-    explicit CCompDlg(PageContext& context, QWidget* parent = nullptr);
+    // chosen: the target channel kept between pages (the shell keeps it for the session).
+    explicit CCompDlg(PageContext& context, QWidget* parent = nullptr,
+                      std::shared_ptr<int> chosen = {});
     ~CCompDlg() override;
 
     int TemplateId() const override { return kCompressorPage; }
@@ -62,13 +65,13 @@ class CCompDlg : public CViewPage {
     void ApplyTexts();
     void FillChannelList();
     void ShowPosition(int which, int pos);
-    std::vector<int> LinkedChannels() const;
 
     void OnSwitch(bool checked);
     void OnSlider(int which, int pos);
 
     PageContext& m_context;
     int m_channel = 0;
+    std::shared_ptr<int> m_chosen;
     int m_language = 0;
     bool m_forwardingWheel = false;
 

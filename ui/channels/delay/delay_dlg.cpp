@@ -1,6 +1,5 @@
 #include "ui/channels/delay/delay_dlg.h"
 
-#include "ui/page/page_context.h"
 #include "protocol/channel_logic.h"
 #include "protocol/param_address.h"
 #include "protocol/param_store.h"
@@ -13,6 +12,7 @@
 #include "ui/controls/control_id.h"
 #include "ui/controls/image_slider.h"
 #include "ui/controls/page_widgets.h"
+#include "ui/page/page_context.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -189,7 +189,7 @@ void CDelayDlg::ApplyTexts() {
 
 int CDelayDlg::StoredTenths(int row) const {
     const ParamAddress a = OutputChannelParams(row).delayTime;
-    return DelayToTenths(m_context.Store().Host(a.module, a.index));
+    return ToSlider(DelayToTenths(m_context.Store().Host(a.module, a.index)), kDelayPageTenths);
 }
 
 void CDelayDlg::RefreshFromStore() {
@@ -233,16 +233,11 @@ void CDelayDlg::OnSwitch(int row, bool checked) {
     UpdateEnabling(row);
 }
 
+// Each row is its own channel here: the mode goes to row i only, whatever the link flags say.
 void CDelayDlg::OnMode(int row, int mode) {
-    const std::vector<int> linked =
-        MaskChannels(LinkSet(m_context.Store(), m_context.Links(), row));
-    for (int j : linked)
-        m_context.Cmd().SetDelayMode(j, mode);
-    // Linked rows changed too; show what the stores now hold.
-    for (int j : linked) {
-        SetCheckedQuietly(ModeRadio(j, m_context.Store().delayMode[size_t(j)] ? 1 : 0), true);
-        UpdateEnabling(j);
-    }
+    m_context.Cmd().SetDelayMode(row, mode);
+    SetCheckedQuietly(ModeRadio(row, m_context.Store().delayMode[size_t(row)] ? 1 : 0), true);
+    UpdateEnabling(row);
 }
 
 void CDelayDlg::OnSplit(int row, int pos) {
@@ -252,7 +247,7 @@ void CDelayDlg::OnSplit(int row, int pos) {
 
 void CDelayDlg::OnDelayTenths(int row, int tenths) {
     if (row < 0 || row >= kDelayRows) return;
-    const int pos = ToSlider(tenths, {kDelaySlider.min, kDelaySlider.max, 1});
+    const int pos = ToSlider(tenths, kDelayPageTenths);
     m_boxes[size_t(row)]->setText(QString::fromStdString(FormatDelayTenths(pos)));
     m_graph->SetRowValue(row, TenthsToDelay(pos));
     const ParamAddress a = OutputChannelParams(row).delayTime;

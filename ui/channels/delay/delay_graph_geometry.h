@@ -2,6 +2,8 @@
 // page's time graph.
 #pragma once
 
+#include "protocol/value_convert.h"
+
 #include <array>
 #include <optional>
 #include <span>
@@ -69,5 +71,8 @@ class DelayGraphGeometry {
 // nullopt when the text does not begin with a number ("nan", "inf", "abc") or the number is
 // beyond double range.
 std::optional<int> TypedDelayTenths(std::string_view text);
+
+// The delay page's rows run from 1.5 to 100.0 ms (the output page's slider starts at 1.4).
+inline constexpr SliderRange kDelayPageTenths{15, 1000, 1};
 
 } // namespace fenno

@@ -46,7 +46,7 @@ void DrawMarker(QPainter& p, QPointF topLeft, QColor colour) {
 CDelayPanel::CDelayPanel(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_ms.fill(TenthsToDelay(kDelaySlider.min));
+    m_ms.fill(TenthsToDelay(kDelayPageTenths.min));
 }
 
 void CDelayPanel::SetRowValue(int row, double ms) {

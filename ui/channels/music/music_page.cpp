@@ -1,6 +1,5 @@
 #include "ui/channels/music/music_page.h"
 
-#include "ui/page/page_context.h"
 #include "protocol/commands.h"
 #include "protocol/device_state.h"
 #include "protocol/model_rules.h"
@@ -16,6 +15,7 @@
 #include "ui/eq/eq_editor_group.h"
 #include "ui/eq/eq_panel.h"
 #include "ui/eq/small_eq_panel.h"
+#include "ui/page/page_context.h"
 
 #include <QApplication>
 #include <QButtonGroup>

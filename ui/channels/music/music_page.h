@@ -2,8 +2,8 @@
 // routing, gates, volumes and feedback suppressor, the music channel, their EQs and live meters.
 #pragma once
 
-#include "ui/page/page.h"
 #include "protocol/param_address.h"
+#include "ui/page/page.h"
 
 #include <QColor>
 #include <array>

@@ -1,6 +1,5 @@
 #include "ui/channels/record/record_page.h"
 
-#include "ui/page/page_context.h"
 #include "eq/eq_band.h"
 #include "eq/eq_block.h"
 #include "protocol/channel_logic.h"
@@ -16,6 +15,7 @@
 #include "ui/eq/band_list.h"
 #include "ui/eq/eq_editor_group.h"
 #include "ui/eq/eq_panel.h"
+#include "ui/page/page_context.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 // CDialogRec: the record output page — the record mix levels, its compressor and the record EQ.
 #pragma once
 
-#include "ui/page/page.h"
 #include "ui/channels/compressor_group.h"
+#include "ui/page/page.h"
 
 #include <array>
 

@@ -1,6 +1,5 @@
 #include "ui/channels/surround/surround_page.h"
 
-#include "ui/page/page_context.h"
 #include "protocol/channel_logic.h"
 #include "protocol/commands.h"
 #include "protocol/param_address.h"
@@ -13,6 +12,7 @@
 #include "ui/controls/image_button.h"
 #include "ui/controls/image_slider.h"
 #include "ui/controls/page_widgets.h"
+#include "ui/page/page_context.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,10 +2,10 @@
 // level of each speaker, and each output channel's surround volume and locate switch.
 #pragma once
 
-#include "ui/page/page.h"
 #include "protocol/param_store.h"
 #include "ui/channels/surround/room_geometry.h"
 #include "ui/channels/surround/surround_logic.h"
+#include "ui/page/page.h"
 
 #include <QElapsedTimer>
 #include <array>

@@ -1,6 +1,5 @@
 #include "ui/tools/features/cloudness_dlg.h"
 
-#include "ui/page/page_context.h"
 #include "eq/filter_kind.h"
 #include "protocol/channel_logic.h"
 #include "protocol/commands.h"
@@ -11,6 +10,7 @@
 #include "ui/controls/image_slider.h"
 #include "ui/controls/page_widgets.h"
 #include "ui/eq/exciter_eq_panel.h"
+#include "ui/page/page_context.h"
 #include "ui/tools/features/exciter_panel.h"
 
 #include <QApplication>

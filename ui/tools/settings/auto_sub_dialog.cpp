@@ -1,6 +1,5 @@
 #include "ui/tools/settings/auto_sub_dialog.h"
 
-#include "ui/page/page_context.h"
 #include "protocol/commands.h"
 #include "protocol/param_address.h"
 #include "protocol/param_store.h"
@@ -8,6 +7,7 @@
 #include "ui/controls/control_id.h"
 #include "ui/controls/image_slider.h"
 #include "ui/controls/page_widgets.h"
+#include "ui/page/page_context.h"
 #include "ui/tools/settings/wheel_forward.h"
 
 #include <QCheckBox>

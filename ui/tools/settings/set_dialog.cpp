@@ -1,6 +1,5 @@
 #include "ui/tools/settings/set_dialog.h"
 
-#include "ui/page/page_context.h"
 #include "protocol/commands.h"
 #include "protocol/model_rules.h"
 #include "protocol/param_address.h"
@@ -9,6 +8,7 @@
 #include "ui/controls/control_id.h"
 #include "ui/controls/image_slider.h"
 #include "ui/controls/page_widgets.h"
+#include "ui/page/page_context.h"
 #include "ui/tools/settings/wheel_forward.h"
 
 #include <QButtonGroup>

@@ -2,8 +2,8 @@
 // power-on mode, HDMI mute and surround routing — edited on a working copy sent by Apply.
 #pragma once
 
-#include "ui/page/page.h"
 #include "protocol/device_state.h"
+#include "ui/page/page.h"
 
 #include <QDialog>
 #include <array>
