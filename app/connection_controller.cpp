@@ -119,7 +119,8 @@ void ConnectionController::RunConnected(int displayMs) {
     m_notifier.Notify(Pick(lang, "设备已连接，同步中……", "Device connected!"),
                       Pick(lang, "信息", "Information"), displayMs);
     UpdateUi();
-    m_linkFailureTold = false;
+    // A busy notice may arrive between the connect and this routine; it has said it all.
+    m_linkFailureTold = m_deviceBusy;
     m_readRunning = true;
     DebugOutput("Start thread:SynchronizeData\n");
     m_dev.Jobs().StartReadJob();

@@ -3,18 +3,18 @@
 #include "app/command_ids.h"
 #include "app/info_box.h"
 #include "app/master_controls.h"
-#include "home/windows/home_theater_dialog.h"
+#include "home/windows/smart_plug_window.h"
 #include "protocol/home_control.h"
 #include "protocol/param_address.h"
 #include "sim/sim_zwave.h"
 #include "tests/app/app_rig.h"
-#include "ui/channels/compressor/comp_dlg.h"
-#include "ui/channels/delay/delay_dlg.h"
+#include "ui/channels/advanced_eq_window.h"
+#include "ui/channels/compressor/compressor_page.h"
+#include "ui/channels/delay/delay_page.h"
 #include "ui/channels/music/effect_eq_box.h"
 #include "ui/channels/music/music_page.h"
-#include "ui/effects/efx_page.h"
-#include "ui/eq/adv_eq_dialog.h"
-#include "ui/tools/settings/set_dialog.h"
+#include "ui/effects/echo_reverb_page.h"
+#include "ui/tools/settings/machine_settings_dialog.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -40,7 +40,8 @@ std::vector<uint8_t> SimWords(const SimDevice& sim, ParamAddress a, int words) {
     const ParamEntry* row = FindParam(a.module, a.index);
     if (!row) return {};
     const size_t from = size_t(row->ValueOffset());
-    return {mem.begin() + std::ptrdiff_t(from), mem.begin() + std::ptrdiff_t(from + 4 * size_t(words))};
+    return {mem.begin() + std::ptrdiff_t(from),
+            mem.begin() + std::ptrdiff_t(from + 4 * size_t(words))};
 }
 
 void ReleaseKey(QWidget* w, Qt::Key key) {
@@ -102,7 +103,8 @@ TEST_F(ShellTest, ClosedToolWindowsAreDestroyedWithTheirChildrenAndThePollComesB
         if (auto* plugs = qobject_cast<CDialogHomeTheater*>(w.data())) {
             ASSERT_TRUE(WaitFor([&] { return rig.Dev().Home().Synced(); }, 10000));
             for (int node : rig.Dev().Home().PlugNodes())
-                if (rig.Dev().Home().GetPlugRecord(node)[0] == kPlugDimmer) plugs->OperatePlug(node);
+                if (rig.Dev().Home().GetPlugRecord(node)[0] == kPlugDimmer)
+                    plugs->OperatePlug(node);
             child = plugs->DimmerWindow();
             ASSERT_TRUE(child);
         }
@@ -124,7 +126,7 @@ TEST_F(ShellTest, ClosedToolWindowsAreDestroyedWithTheirChildrenAndThePollComesB
 
 TEST_F(ShellTest, ReopenedSmartPlugWindowTriesAFailedReadAgain) {
     BoxAnswerer boxes; // the failed read says so
-    AppRig rig; // a demo amplifier without a Z-Wave module
+    AppRig rig;        // a demo amplifier without a Z-Wave module
     ASSERT_TRUE(rig.WaitSynced());
     for (int attempt = 1; attempt <= 2; ++attempt) {
         const uint64_t frames = rig.Sim().ZWaveFramesIn();

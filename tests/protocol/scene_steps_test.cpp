@@ -2,7 +2,6 @@
 #include "protocol/plug_record.h"
 
 #include <gtest/gtest.h>
-
 #include <set>
 
 namespace fenno {

@@ -161,40 +161,36 @@ TEST_F(ControlAccessibility, NamesFollowTheCaptions) {
 }
 
 // A page must not be able to tell a value set by a screen reader from the user's drag.
-TEST_F(ControlAccessibility, SettingTheSliderValueNotifiesAsADragDoes) {
+// A value set by an assistive tool is reported as keys report a step: the change at the new
+// position and the release; never the old position, which a page would send to the device again.
+TEST_F(ControlAccessibility, SettingTheSliderValueNotifiesAsAKeyDoes) {
     Log log;
     log.watch(slider);
-    const SliderGeometry g = slider->mapping();
     struct Case {
         const char* what;
         int start;
-        int pointerX; // where the drag ends
+        int set;
+        int ends;
+    } cases[] = {
+        {"up the range", 20, 70, 70},    {"down the range", 80, 20, 20},
+        {"where it stands", 50, 50, 50}, {"past the end", 10, 500, 100},
+        {"below the start", 30, -7, 0},
     };
-    const std::vector<Case> cases = {
-        {"drag up the range", 20, 90},
-        {"drag down the range", 80, 20},
-        {"drag that ends where it began", 50, g.thumbRect(50).center().x()},
-        {"drag past the end", 30, slider->width() + 40},
-    };
-    for (const auto& c : cases) {
+    for (const Case& c : cases) {
         resetSlider(c.start);
-        const QPoint from = g.thumbRect(c.start).center();
-        const QPoint to(c.pointerX, from.y());
-        QTest::mousePress(slider, Qt::LeftButton, {}, from);
-        QTest::mouseMove(slider, to);
-        QTest::mouseRelease(slider, Qt::LeftButton, {}, to);
-        const int target = slider->getPos();
-        const std::vector<std::string> dragged = log.take();
-
-        resetSlider(c.start);
-        Iface(slider)->valueInterface()->setCurrentValue(target);
-        EXPECT_EQ(slider->getPos(), target) << c.what;
-        EXPECT_EQ(log.take(), dragged) << c.what;
+        log.take();
+        Iface(slider)->valueInterface()->setCurrentValue(c.set);
+        EXPECT_EQ(slider->getPos(), c.ends) << c.what;
+        const std::vector<std::string> got = log.take();
+        const std::string changed = "changed " + std::to_string(c.ends);
+        const std::string released = "released " + std::to_string(c.ends);
+        // Taking the focus may come first; nothing else may.
+        std::vector<std::string> reports;
+        for (const std::string& line : got)
+            if (line.rfind("focus", 0) != 0) reports.push_back(line);
+        EXPECT_EQ(reports, (std::vector<std::string>{changed, released})) << c.what;
         EXPECT_TRUE(slider->hasFocus()) << c.what;
     }
-    resetSlider(10);
-    Iface(slider)->valueInterface()->setCurrentValue(500);
-    EXPECT_EQ(slider->getPos(), 100) << "clamped like any drag";
 }
 
 TEST_F(ControlAccessibility, SliderActionsStepAsKeysDo) {

@@ -2,7 +2,7 @@
 // Z-Wave controller runs (plug levels, infrared keys, delays), saved into the plug memory.
 #pragma once
 
-#include "home/windows/home_theater_dialog.h"
+#include "home/windows/smart_plug_window.h"
 #include "protocol/plug_record.h"
 
 #include <functional>

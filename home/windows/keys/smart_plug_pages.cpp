@@ -1,8 +1,8 @@
 #include "home/windows/keys/smart_plug_pages.h"
 
-#include "home/windows/home_theater_dialog.h"
-#include "home/windows/keys/remote_learn_dialog.h"
+#include "home/windows/keys/plug_keys_page.h"
 #include "home/windows/keys/scene_editor.h"
+#include "home/windows/smart_plug_window.h"
 
 namespace fenno {
 

@@ -7,7 +7,7 @@
 #include "ui/channels/page_bar.h"
 #include "ui/channels/page_bar_links.h"
 #include "ui/channels/surround/spin_button.h"
-#include "ui/channels/surround/ss_volume_panel.h"
+#include "ui/channels/surround/surround_room_panel.h"
 #include "ui/controls/control_id.h"
 #include "ui/controls/image_button.h"
 #include "ui/controls/image_slider.h"
