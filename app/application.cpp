@@ -374,13 +374,13 @@ void CVelkorv13App::RegisterWindows() {
                       [&c](QWidget* p, int) -> QWidget* { return new CAutoSubDlg(c, p); }));
     WindowEntry& remote =
         tool(kToolRemote, "遥控学习", "Remote control",
-             [this, &c](QWidget* p, int) -> QWidget* { return new CRemoteDlg(c, *m_device, p); });
+             [this, &c](QWidget* p, int) -> QWidget* { return new CRemoteDlg(c, p); });
     remote.pausesStatusPoll = true;
     remote.closedOnNewLink = true;
     WindowEntry& plugs =
         tool(kToolHomeTheater, "智能插座", "Smart plug", [this, &c](QWidget* p, int) -> QWidget* {
             // With its scene editor and plug keys pages.
-            CDialogHomeTheater* win = CreateSmartPlugWindow(c, *m_device, m_keyFiles, p);
+            CDialogHomeTheater* win = CreateSmartPlugWindow(c, m_keyFiles, p);
             m_plugs->SetKeyLearnCancelled([win = QPointer(win)](int node, int key) {
                 if (win) win->Logic().OnKeyLearnCancelled(node, key);
             });

@@ -177,9 +177,8 @@ QString CRemoteStudyDlg::CodeText() const {
 
 // ---- window ----
 
-CRemoteDlg::CRemoteDlg(PageContext& context, Device& device, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_context(context), m_device(device),
-      m_language(context.Language()) {
+CRemoteDlg::CRemoteDlg(PageContext& context, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_context(context), m_language(context.Language()) {
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(kBackground));
@@ -317,7 +316,7 @@ void CRemoteDlg::Apply() {
         return;
     }
     if (!ConfirmUnknownBytes()) return;
-    m_device.Home().SendRemoteKeyTable();
+    m_context.Home().SendRemoteKeyTable();
     m_context.ShowInfo(Pick("遥控器键码保存成功!", "Save successed !"), kInfoMs);
 }
 
@@ -343,13 +342,13 @@ void CRemoteDlg::LoadFile() {
         m_context.ShowInfo(failed, kInfoMs);
         return;
     }
-    auto table = m_device.Home().RemoteKeyTable();
+    auto table = m_context.Home().RemoteKeyTable();
     for (int i = 0; i < bytes.size(); ++i) {
         table[size_t(i)] = uint8_t(bytes[i]);
         m_known.set(size_t(i));
     }
-    m_device.Home().SetRemoteKeyTable(table);
-    m_device.Home().SendRemoteKeyTable();
+    m_context.Home().SetRemoteKeyTable(table);
+    m_context.Home().SendRemoteKeyTable();
     m_context.ShowInfo(QStringLiteral("载入遥控文件成功"), kInfoMs);
 }
 
@@ -368,7 +367,7 @@ void CRemoteDlg::SaveFile() {
                            .arg(QFileInfo(path).fileName())))
         return;
     if (!ConfirmUnknownBytes()) return;
-    const auto table = m_device.Home().RemoteKeyTable();
+    const auto table = m_context.Home().RemoteKeyTable();
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(reinterpret_cast<const char*>(table.data()), kRemoteKeyTableSize) !=

@@ -58,7 +58,7 @@ class CRemoteDlg : public QWidget, public CRefreshable {
     // Chooses a file: save true for the save dialog; empty when the user cancelled.
     using FileChooser = std::function<QString(bool save)>;
 
-    CRemoteDlg(PageContext& context, Device& device, QWidget* parent = nullptr);
+    CRemoteDlg(PageContext& context, QWidget* parent = nullptr);
     ~CRemoteDlg() override;
 
     void RefreshFromStore() override;
@@ -86,7 +86,6 @@ class CRemoteDlg : public QWidget, public CRefreshable {
     QString Pick(const char* zh, const char* en) const;
 
     PageContext& m_context;
-    Device& m_device;
     int m_language = 0;
     std::bitset<kRemoteKeyTableSize> m_known;
     QPushButton* m_keys[kRemoteKeyCount] = {};

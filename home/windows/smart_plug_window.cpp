@@ -32,15 +32,8 @@
 namespace fenno {
 namespace {
 
-constexpr int kMaxLevel = 99;
-constexpr int kSwitchOn = 255;
-constexpr int kSwitchDelayMs = 100;
 constexpr int kSceneStepBoundMs = 6000; // the module's poll limit per step
 constexpr int kSceneSlackMs = 5000;
-
-QString NeedDeviceText(int language) {
-    return PickText(language, "请先连接设备!", "Please connect device!");
-}
 
 // Icons drawn here, so that they stay sharp at any scale.
 QIcon DrawPlugIcon(int type) {
@@ -69,12 +62,6 @@ QIcon DrawPlugIcon(int type) {
         p.drawLine(QPointF(48, 58), QPointF(48, 74));
     }
     return QIcon(pm);
-}
-
-QString TypeName(int type, int language) {
-    if (type == kPlugSwitch) return PickText(language, "开关插座", "Switch");
-    if (type == kPlugDimmer) return PickText(language, "调压插座", "Knob");
-    return {};
 }
 
 } // namespace
@@ -130,19 +117,6 @@ QIcon PlugTypeIcon(int type) {
     return type == kPlugSwitch || type == kPlugDimmer ? kIcons[type] : kIcons[0];
 }
 
-QString DefaultPlugName(const QString& prefix, const QStringList& names) {
-    constexpr int kLast = 254;
-    for (int i = 1; i < kLast; ++i)
-        if (!names.contains(prefix + QString::number(i))) return prefix + QString::number(i);
-    return prefix + QString::number(kLast);
-}
-
-QString DimmerLevelText(int level) {
-    if (level <= 0) return QStringLiteral("关");
-    if (level >= kMaxLevel) return QStringLiteral("最大");
-    return QStringLiteral("%1%").arg(level);
-}
-
 int SceneRunBoundMs(const SceneRecord& scene) {
     int ms = kSceneSlackMs;
     for (int i = 0; i < kScenePairs; ++i) {
@@ -153,191 +127,11 @@ int SceneRunBoundMs(const SceneRecord& scene) {
     return ms;
 }
 
-// ---- plug editor ----
-
-CDlgZwaveEdit::CDlgZwaveEdit(int node, const PlugRecord& record, const QStringList& names,
-                             int language, QWidget* parent)
-    : QDialog(parent), m_node(node), m_language(language), m_names(names) {
-    setWindowTitle(PickText(language, "插座编辑", "Plug property"));
-    PaintBackground(this);
-    m_type = new QComboBox(this);
-    SetControlId(m_type, 1134);
-    m_type->addItem(TypeName(kPlugSwitch, language));
-    m_type->addItem(TypeName(kPlugDimmer, language));
-    m_name = new QLineEdit(this);
-    SetControlId(m_name, 1038);
-    // One more than a name may hold, so that a longer one is noticed and cut with a notice.
-    m_name->setMaxLength(kMaxNameChars + 1);
-    auto* typeLabel = new QLabel(PickText(language, "类型", "Type"), this);
-    auto* nameLabel = new QLabel(PickText(language, "名称", "Name"), this);
-    typeLabel->setBuddy(m_type);
-    nameLabel->setBuddy(m_name);
-    m_type->setAccessibleName(typeLabel->text());
-    m_name->setAccessibleName(nameLabel->text());
-    m_ok = new QPushButton(
-        node == 0 ? PickText(language, "添加", "Add") : PickText(language, "修改", "Modify"), this);
-    SetControlId(m_ok, 1);
-    auto* cancel = new QPushButton(PickText(language, "取消", "Cancel"), this);
-    SetControlId(cancel, 2);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    if (node == 0) {
-        m_type->setCurrentIndex(0);
-        m_name->setText(DefaultPlugName(QStringLiteral("开关"), m_names));
-        connect(m_type, &QComboBox::currentIndexChanged, this, [this](int i) {
-            m_name->setText(
-                DefaultPlugName(i == 1 ? QStringLiteral("调压") : QStringLiteral("开关"), m_names));
-        });
-    } else {
-        const int type = record[0];
-        m_type->setCurrentIndex(type == kPlugSwitch || type == kPlugDimmer ? type - 1 : -1);
-        m_name->setText(PlugNameText(record));
-    }
-    m_name->setCursorPosition(int(m_name->text().size()));
-    m_name->setFocus();
-
-    auto* grid = new QGridLayout(this);
-    grid->addWidget(typeLabel, 0, 0);
-    grid->addWidget(m_type, 0, 1);
-    grid->addWidget(nameLabel, 1, 0);
-    grid->addWidget(m_name, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(cancel);
-    grid->addLayout(buttons, 2, 0, 1, 2);
-}
-
-PlugRecord CDlgZwaveEdit::BuildRecord() const {
-    const int entry = m_type->currentIndex();
-    const QString name = m_name->text().left(kPlugNameMaxUnits);
-    return MakePlugRecord(
-        uint8_t(entry < 0 ? 0 : entry + 1),
-        std::u16string(reinterpret_cast<const char16_t*>(name.utf16()), size_t(name.size())));
-}
-
-// ---- switch and dimmer windows ----
-
-CDlgZwaveSwitch::CDlgZwaveSwitch(PageContext& context, QWidget* parent)
-    : QDialog(parent), m_context(context) {
-    PaintBackground(this);
-    const int lang = context.Language();
-    m_on = new QPushButton(PickText(lang, "开", "ON"), this);
-    SetControlId(m_on, 1068);
-    m_off = new QPushButton(PickText(lang, "关", "OFF"), this);
-    SetControlId(m_off, 1069);
-    for (QPushButton* b : {m_on, m_off})
-        b->setMinimumSize(90, 60);
-    connect(m_on, &QPushButton::clicked, this, [this] { Switch(kSwitchOn); });
-    connect(m_off, &QPushButton::clicked, this, [this] { Switch(0); });
-    auto* row = new QHBoxLayout(this);
-    row->addWidget(m_on);
-    row->addWidget(m_off);
-}
-
-void CDlgZwaveSwitch::Target(int node, const QString& name) {
-    m_node = node;
-    setWindowTitle(PickText(m_context.Language(), "开关控制: ", "Switch: ") + name);
-}
-
-void CDlgZwaveSwitch::Switch(int value) {
-    if (!m_context.IsConnected()) {
-        m_context.ShowInfo(NeedDeviceText(m_context.Language()), kInfoMs);
-        return;
-    }
-    if (auto& h = m_context.Hooks(); h.runWaitJob)
-        h.runWaitJob(value ? QStringLiteral("设备开启操作") : QStringLiteral("设备关闭操作"), 0x13,
-                     kSwitchDelayMs, m_node, value);
-}
-
-CDlgZwaveLight::CDlgZwaveLight(PageContext& context, QWidget* parent)
-    : QDialog(parent), m_context(context) {
-    PaintBackground(this);
-    const int lang = context.Language();
-    // The program's image slider: a click beside the thumb, keys and the wheel move one step
-    // and set the level as a released drag does.
-    m_slider = MakeImageSlider(1014, kStandardSliderArt, palette().color(QPalette::Window), this);
-    m_slider->setRange(0, kMaxLevel);
-    m_slider->setMinimumSize(200, 24);
-    m_slider->setAccessibleName(PickText(lang, "电压", "Voltage"));
-    m_level = new QLabel(this);
-    SetControlId(m_level, 1232);
-    auto* down = new QPushButton(QStringLiteral("◀"), this);
-    SetControlId(down, 1068);
-    down->setAccessibleName(PickText(lang, "降低", "Lower"));
-    auto* up = new QPushButton(QStringLiteral("▶"), this);
-    SetControlId(up, 1069);
-    up->setAccessibleName(PickText(lang, "升高", "Raise"));
-    auto* off = new QPushButton(PickText(lang, "关", "OFF"), this);
-    SetControlId(off, 1070);
-    auto* max = new QPushButton(PickText(lang, "最大", "Max"), this);
-    SetControlId(max, 1071);
-    auto* warn = new QLabel(PickText(lang, "警告：某些设备无法工作在低电压状态，可能损坏设备",
-                                     "Warning: Be sure work voltage of your device is adjustable."),
-                            this);
-    warn->setStyleSheet(QStringLiteral("color: rgb(255,0,0)"));
-    warn->setWordWrap(true);
-    auto* tip = new QLabel(
-        PickText(lang, "提示：松开滑动条后设置灯光亮度", "Tip：Release drag to set value"), this);
-
-    connect(m_slider, &CXBmpSlider::positionChanged, this,
-            [this](int, int v) { m_level->setText(DimmerLevelText(v)); });
-    connect(m_slider, &CXBmpSlider::released, this, [this] { SetLevel(); });
-    connect(down, &QPushButton::clicked, this, [this] { Step(m_slider->getPos() - 1); });
-    connect(up, &QPushButton::clicked, this, [this] { Step(m_slider->getPos() + 1); });
-    connect(off, &QPushButton::clicked, this, [this] { Step(0); });
-    connect(max, &QPushButton::clicked, this, [this] { Step(kMaxLevel); });
-
-    auto* row = new QHBoxLayout;
-    row->addWidget(down);
-    row->addWidget(m_slider, 1);
-    row->addWidget(up);
-    row->addWidget(m_level);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(off);
-    buttons->addStretch();
-    buttons->addWidget(max);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(row);
-    layout->addLayout(buttons);
-    layout->addWidget(tip);
-    layout->addWidget(warn);
-    setMinimumWidth(420);
-}
-
-void CDlgZwaveLight::Target(int node, const QString& name, int level, bool moveSlider) {
-    m_node = node;
-    if (moveSlider) m_slider->setPos(std::clamp(level, 0, kMaxLevel));
-    m_level->setText(DimmerLevelText(m_slider->getPos()));
-    setWindowTitle(PickText(m_context.Language(), "电压控制: ", "Voltage: ") + name);
-}
-
-void CDlgZwaveLight::Step(int to) {
-    if (!m_context.IsConnected()) {
-        m_context.ShowInfo(NeedDeviceText(m_context.Language()), kInfoMs);
-        return;
-    }
-    m_slider->setPos(std::clamp(to, 0, kMaxLevel));
-    SetLevel();
-}
-
-void CDlgZwaveLight::SetLevel() {
-    if (!m_context.IsConnected()) {
-        m_context.ShowInfo(NeedDeviceText(m_context.Language()), kInfoMs);
-        return;
-    }
-    m_level->setText(DimmerLevelText(m_slider->getPos()));
-    if (auto& h = m_context.Hooks(); h.runWaitJob)
-        h.runWaitJob(QStringLiteral("正在设置……"), 0x13, kSwitchDelayMs, m_node,
-                     m_slider->getPos());
-}
-
 // ---- smart-plug window ----
 
-CDialogHomeTheater::CDialogHomeTheater(PageContext& context, Device& device, KeyFiles& keys,
-                                       QWidget* parent)
-    : QWidget(parent, Qt::Window), m_context(context), m_device(device), m_keys(keys),
-      m_logic(*this), m_language(context.Language()) {
+CDialogHomeTheater::CDialogHomeTheater(PageContext& context, KeyFiles& keys, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_context(context), m_keys(keys), m_logic(*this),
+      m_language(context.Language()) {
     PaintBackground(this, QColor(240, 240, 240));
 
     m_listPage = new QPushButton(this);
@@ -433,9 +227,9 @@ CDialogHomeTheater::CDialogHomeTheater(PageContext& context, Device& device, Key
     connect(&ev, &DeviceSignals::zwaveProgress, this, [this](intptr_t w, intptr_t l) {
         const bool wasReset = std::exchange(m_resetRunning, false) && w == kZWaveProgressJob;
         // Key files go only when the module came back from its reset.
-        if (wasReset && m_device.Home().Synced()) m_keys.DeleteAllKeyFiles();
-        m_logic.OnProgress(w, l, m_device.Home().Synced(),
-                           QString::fromUtf8(m_device.State().Info().Model()));
+        if (wasReset && m_context.Home().Synced()) m_keys.DeleteAllKeyFiles();
+        m_logic.OnProgress(w, l, m_context.Home().Synced(),
+                           QString::fromUtf8(m_context.State().Info().Model()));
     });
     connect(&ev, &DeviceSignals::languageChanged, this, &CDialogHomeTheater::ApplyLanguage);
 
@@ -532,18 +326,18 @@ void CDialogHomeTheater::RebuildKeyList() {
 }
 
 void CDialogHomeTheater::FirstSync() {
-    if (!m_context.IsConnected() || m_device.Home().Synced()) return;
+    if (!m_context.IsConnected() || m_context.Home().Synced()) return;
     qDebug("Start thread:SynchronizeData");
-    m_device.Home().StartReadJob();
+    m_context.Home().StartReadJob();
     if (auto& h = m_context.Hooks(); h.runSyncDialog)
         h.runSyncDialog(Pick("同步插座数据，请稍等……", "synchronize data..."));
 }
 
 void CDialogHomeTheater::RefreshAllPages() {
     m_list->clear();
-    for (int node : m_device.Home().PlugNodes()) {
+    for (int node : m_context.Home().PlugNodes()) {
         if (!IsPlugNode(node)) continue;
-        const PlugRecord r = m_device.Home().GetPlugRecord(node);
+        const PlugRecord r = m_context.Home().GetPlugRecord(node);
         auto* it = new QListWidgetItem(PlugTypeIcon(r[0]), PlugNameText(r), m_list);
         it->setData(Qt::UserRole, node);
         it->setData(Qt::UserRole + 1, int(r[0]));
@@ -554,7 +348,7 @@ void CDialogHomeTheater::RefreshAllPages() {
 
 void CDialogHomeTheater::OperatePlug(int node) {
     if (!IsPlugNode(node)) return;
-    const PlugRecord r = m_device.Home().GetPlugRecord(node);
+    const PlugRecord r = m_context.Home().GetPlugRecord(node);
     if (r[0] == kPlugSwitch) {
         delete m_light.data();
         if (!m_switch) m_switch = new CDlgZwaveSwitch(m_context, this);
@@ -564,7 +358,7 @@ void CDialogHomeTheater::OperatePlug(int node) {
         delete m_switch.data();
         const bool fresh = !m_light;
         if (fresh) m_light = new CDlgZwaveLight(m_context, this);
-        m_light->Target(node, PlugNameText(r), m_device.Home().NodeState(node), fresh);
+        m_light->Target(node, PlugNameText(r), m_context.Home().NodeState(node), fresh);
         m_light->show();
     }
 }
@@ -575,9 +369,9 @@ void CDialogHomeTheater::OpenEditor(int node) {
         return;
     }
     QStringList names;
-    for (int n : m_device.Home().PlugNodes())
-        names << PlugNameText(m_device.Home().GetPlugRecord(n));
-    const PlugRecord r = node ? m_device.Home().GetPlugRecord(node) : PlugRecord{};
+    for (int n : m_context.Home().PlugNodes())
+        names << PlugNameText(m_context.Home().GetPlugRecord(n));
+    const PlugRecord r = node ? m_context.Home().GetPlugRecord(node) : PlugRecord{};
     m_editor = new CDlgZwaveEdit(node, r, names, m_language, this);
     m_editor->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_editor->OkButton(), &QPushButton::clicked, this, &CDialogHomeTheater::AcceptEditor);
@@ -603,9 +397,9 @@ void CDialogHomeTheater::AcceptEditor() {
     const int node = m_editor->Node();
     m_editor->close();
     if (node != 0) {
-        m_device.Home().SetPlugRecord(node, record);
+        m_context.Home().SetPlugRecord(node, record);
     } else {
-        m_device.Home().SetNewPlugTemplate(record);
+        m_context.Home().SetNewPlugTemplate(record);
         m_logic.SetAddPending(true);
         if (auto& h = m_context.Hooks(); h.runWaitJob)
             h.runWaitJob(QStringLiteral("添加设备……"), 0x4B, 0, 0, 0);
@@ -628,7 +422,7 @@ void CDialogHomeTheater::Reset() {
         return;
     qDebug("Start thread:SynchronizeData");
     m_resetRunning = true;
-    m_device.Home().StartResetJob();
+    m_context.Home().StartResetJob();
     if (auto& h = m_context.Hooks(); h.runSyncDialog)
         h.runSyncDialog(Pick("正在复位，请稍等……", "Resetting, wait a moment"));
 }
@@ -646,11 +440,11 @@ void CDialogHomeTheater::RunScene(int scene, const QString& text) {
     auto* bound = new QTimer(dlg);
     bound->setSingleShot(true);
     connect(bound, &QTimer::timeout, dlg, &QDialog::accept);
-    bound->start(SceneRunBoundMs(m_device.Home().GetScene(scene)));
+    bound->start(SceneRunBoundMs(m_context.Home().GetScene(scene)));
     m_sceneRun = dlg;
     // Registered before the run starts, so that a run that ends at once still closes it.
     dlg->open();
-    m_device.Home().StartSceneRun(scene);
+    m_context.Home().StartSceneRun(scene);
 }
 
 void CDialogHomeTheater::Help() {
@@ -692,13 +486,13 @@ void CDialogHomeTheater::ShowInfo(const QString& text, int ms) {
     m_context.ShowInfo(text, ms);
 }
 void CDialogHomeTheater::RemoveStop() {
-    m_device.Home().ZWaveRemoveStop();
+    m_context.Home().ZWaveRemoveStop();
 }
 void CDialogHomeTheater::SendAddRequest() {
-    m_device.Home().ZWaveAddNode();
+    m_context.Home().ZWaveAddNode();
 }
 void CDialogHomeTheater::WritePlugRecord(int node) {
-    m_device.Home().WritePlugRecord(node);
+    m_context.Home().WritePlugRecord(node);
 }
 void CDialogHomeTheater::DeleteKeyFile(int node) {
     m_keys.DeleteKeyFile(node);

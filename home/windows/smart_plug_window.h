@@ -2,6 +2,7 @@
 // dialog, reset, power scenes, help; with the plug editor, switch and dimmer windows.
 #pragma once
 
+#include "home/windows/plug_windows.h"
 #include "home/windows/zwave_event_logic.h"
 #include "protocol/plug_record.h"
 #include "ui/page/page.h"
@@ -34,81 +35,14 @@ class PageContext;
 
 // The type's icon; any byte that is not a known type gets the unknown icon.
 QIcon PlugTypeIcon(int type);
-// prefix + the smallest i in 1..254 that no name equals; 254 when every one is taken.
-QString DefaultPlugName(const QString& prefix, const QStringList& names);
-// The level text of a dimmer: 关, 最大 or p%.
-QString DimmerLevelText(int level);
 // An upper bound for a scene run: its delays, and the module's per-step poll limit.
 int SceneRunBoundMs(const SceneRecord& scene);
-// A plug record's name as text.
-QString PlugNameText(const PlugRecord& record);
 // Lists the module's plugs in a plug box (name, with the node as data), none chosen.
 void FillPlugBox(QComboBox* box, const HomeControl& home);
 // The node chosen in a plug box; 0 when none is, or the data is not a plug's node.
 int SelectedPlugNode(const QComboBox* box);
 // A flat list of whole rows, one chosen at a time (the key list, the scene steps).
 QTreeWidget* MakeRowList(int controlId, QWidget* parent);
-
-class CDlgZwaveEdit : public QDialog {
-    Q_OBJECT
-  public:
-    static constexpr int kTemplateId = 480;
-    static constexpr int kMaxNameChars = 12;
-    // node 0 adds a plug.
-    CDlgZwaveEdit(int node, const PlugRecord& record, const QStringList& names, int language,
-                  QWidget* parent);
-    int Node() const { return m_node; }
-    QComboBox* TypeBox() const { return m_type; }
-    QLineEdit* NameBox() const { return m_name; }
-    QPushButton* OkButton() const { return m_ok; }
-    // The record the OK button builds: type entry + 1, the name cut to 11 characters.
-    PlugRecord BuildRecord() const;
-
-  private:
-    int m_node;
-    int m_language;
-    QStringList m_names;
-    QComboBox* m_type;
-    QLineEdit* m_name;
-    QPushButton* m_ok;
-};
-
-// The switch (485) and dimmer (484) windows of one plug.
-class CDlgZwaveSwitch : public QDialog {
-    Q_OBJECT
-  public:
-    CDlgZwaveSwitch(PageContext& context, QWidget* parent);
-    void Target(int node, const QString& name);
-    int Node() const { return m_node; }
-    QPushButton* OnButton() const { return m_on; }
-    QPushButton* OffButton() const { return m_off; }
-
-  private:
-    void Switch(int value);
-    PageContext& m_context;
-    int m_node = 0;
-    QPushButton* m_on;
-    QPushButton* m_off;
-};
-
-class CDlgZwaveLight : public QDialog {
-    Q_OBJECT
-  public:
-    CDlgZwaveLight(PageContext& context, QWidget* parent);
-    void Target(int node, const QString& name, int level, bool moveSlider);
-    int Node() const { return m_node; }
-    CXBmpSlider* Slider() const { return m_slider; }
-    QLabel* LevelText() const { return m_level; }
-    // Moves by a button (or to 0 / 99) and sets the level.
-    void Step(int to);
-
-  private:
-    void SetLevel();
-    PageContext& m_context;
-    int m_node = 0;
-    CXBmpSlider* m_slider;
-    QLabel* m_level;
-};
 
 // A page the smart-plug window hosts behind a page button (the scene editor, the plug keys page).
 class CHomeTheaterPage : public QWidget {
@@ -131,8 +65,7 @@ class CDialogHomeTheater : public QWidget, public CRefreshable, private ZWaveEve
     static constexpr int kTemplateId = 479;
     static constexpr int kFirstSyncMs = 200;
 
-    CDialogHomeTheater(PageContext& context, Device& device, KeyFiles& keys,
-                       QWidget* parent = nullptr);
+    CDialogHomeTheater(PageContext& context, KeyFiles& keys, QWidget* parent = nullptr);
     ~CDialogHomeTheater() override;
 
     void RefreshFromStore() override { RefreshAllPages(); }
@@ -193,7 +126,6 @@ class CDialogHomeTheater : public QWidget, public CRefreshable, private ZWaveEve
     void ShowSyncFailed(const QString& text) override;
 
     PageContext& m_context;
-    Device& m_device;
     KeyFiles& m_keys;
     ZWaveEventLogic m_logic;
     int m_language = 0;

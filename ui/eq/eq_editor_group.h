@@ -19,7 +19,7 @@ class CBandList;
 class CCrossoverSelector;
 class CEqPanel;
 class Commands;
-class ParamStore;
+struct ParamStore;
 
 struct EqEditorOptions {
     // The output page's crossover family selector under the band editor.

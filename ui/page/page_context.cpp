@@ -19,6 +19,9 @@ Commands& PageContext::Cmd() {
 const DeviceState& PageContext::State() const {
     return m_dev.State();
 }
+HomeControl& PageContext::Home() {
+    return m_dev.Home();
+}
 bool PageContext::IsConnected() const {
     return m_dev.IsConnected();
 }

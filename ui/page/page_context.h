@@ -19,6 +19,7 @@ namespace fenno {
 
 class Commands;
 class Device;
+class HomeControl;
 struct DeviceState;
 struct ParamStore;
 
@@ -88,6 +89,8 @@ class PageContext {
     const ParamStore& Store() const;
     Commands& Cmd();
     const DeviceState& State() const;
+    // The Z-Wave module, the plug memory and the remote key table.
+    HomeControl& Home();
     bool IsConnected() const;
 
     int Language() const { return m_language; }

@@ -33,9 +33,9 @@ QString KeyStatusText(int status, int language) {
                        : PickText(language, "未学习", "Not Ready");
 }
 
-CRemoteLearnDlg::CRemoteLearnDlg(PageContext& context, Device& device, KeyFiles& keys,
-                                 ZWaveEventLogic& logic, QWidget* parent)
-    : CHomeTheaterPage(parent), m_context(context), m_device(device), m_keys(keys), m_logic(logic),
+CRemoteLearnDlg::CRemoteLearnDlg(PageContext& context, KeyFiles& keys, ZWaveEventLogic& logic,
+                                 QWidget* parent)
+    : CHomeTheaterPage(parent), m_context(context), m_keys(keys), m_logic(logic),
       m_language(context.Language()) {
     PaintBackground(this);
     m_messageBox = [](QWidget* parent, const QString& text) {
@@ -124,7 +124,7 @@ void CRemoteLearnDlg::Headers() {
 }
 
 void CRemoteLearnDlg::RefreshPage() {
-    FillPlugBox(m_plugs, m_device.Home());
+    FillPlugBox(m_plugs, m_context.Home());
 }
 
 void CRemoteLearnDlg::PlugChanged() {

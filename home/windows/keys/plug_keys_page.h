@@ -29,7 +29,7 @@ class CRemoteLearnDlg : public CHomeTheaterPage {
     // The modal notice of an empty name; replaceable so that tests need no modal loop.
     using MessageBox = std::function<void(QWidget* parent, const QString& text)>;
 
-    CRemoteLearnDlg(PageContext& context, Device& device, KeyFiles& keys, ZWaveEventLogic& logic,
+    CRemoteLearnDlg(PageContext& context, KeyFiles& keys, ZWaveEventLogic& logic,
                     QWidget* parent = nullptr);
 
     // Refills the plug box and leaves it without a selection; the rows stay until a rebuild.
@@ -64,7 +64,6 @@ class CRemoteLearnDlg : public CHomeTheaterPage {
     void Headers();
 
     PageContext& m_context;
-    Device& m_device;
     KeyFiles& m_keys;
     ZWaveEventLogic& m_logic;
     int m_language = 0;

@@ -87,10 +87,8 @@ QString SceneName(int scene, int language) {
     return PickText(language, kNames[scene][0], kNames[scene][1]);
 }
 
-CDialogZwaveRemoter::CDialogZwaveRemoter(PageContext& context, Device& device, KeyFiles& keys,
-                                         QWidget* parent)
-    : CHomeTheaterPage(parent), m_context(context), m_device(device), m_keys(keys),
-      m_language(context.Language()) {
+CDialogZwaveRemoter::CDialogZwaveRemoter(PageContext& context, KeyFiles& keys, QWidget* parent)
+    : CHomeTheaterPage(parent), m_context(context), m_keys(keys), m_language(context.Language()) {
     PaintBackground(this);
 
     m_sceneLabel = new QLabel(this);
@@ -254,7 +252,7 @@ void CDialogZwaveRemoter::FillSceneBox() {
 
 void CDialogZwaveRemoter::FillPlugBox() {
     const int keep = SelectedPlug();
-    fenno::FillPlugBox(m_plugs, m_device.Home());
+    fenno::FillPlugBox(m_plugs, m_context.Home());
     const QSignalBlocker block(m_plugs);
     m_plugs->setCurrentIndex(keep ? m_plugs->findData(keep) : -1);
 }
@@ -304,7 +302,7 @@ void CDialogZwaveRemoter::SceneChanged(int index) {
 void CDialogZwaveRemoter::PlugChanged() {
     const int node = SelectedPlug();
     if (node) {
-        const int type = m_device.Home().GetPlugRecord(node)[0];
+        const int type = m_context.Home().GetPlugRecord(node)[0];
         if (type == kPlugSwitch || type == kPlugDimmer) {
             m_level->setVisible(type == kPlugDimmer);
             m_levelText->setVisible(type == kPlugDimmer);
@@ -349,7 +347,7 @@ void CDialogZwaveRemoter::SetRow(QTreeWidgetItem* it, ScenePair step) {
                                                       : m_list->indexOfTopLevelItem(it) + 1));
     const QString name = step.node == kDelayStepNode
                              ? Pick("延时", "Delay")
-                             : PlugNameText(m_device.Home().GetPlugRecord(step.node));
+                             : PlugNameText(m_context.Home().GetPlugRecord(step.node));
     it->setText(1, name);
     it->setText(2, SceneStepText(step.node, step.value, m_language, m_keys));
     it->setTextAlignment(2, Qt::AlignCenter);
@@ -360,7 +358,7 @@ void CDialogZwaveRemoter::RebuildFromScene() {
     m_list->clear();
     Headers();
     // Steps this editor cannot show (absent plugs, HDMI) get no row and go on Save.
-    const HomeControl& home = m_device.Home();
+    const HomeControl& home = m_context.Home();
     for (const SceneStepRow& row : ListedSceneSteps(
              home.GetScene(m_scene), [&home](int node) { return home.IsNodePresent(node); })) {
         auto* it = new QTreeWidgetItem(m_list);
@@ -394,7 +392,7 @@ std::vector<ScenePair> CDialogZwaveRemoter::Steps() const {
 
 ScenePair CDialogZwaveRemoter::PlugStep() const {
     const int node = SelectedPlug();
-    const int type = m_device.Home().GetPlugRecord(node)[0];
+    const int type = m_context.Home().GetPlugRecord(node)[0];
     int value = 0;
     if (type == kPlugSwitch)
         value = m_on->isChecked() ? kMaxLevel : 0;
@@ -491,12 +489,12 @@ bool CDialogZwaveRemoter::Save() {
     }
     // Without a successful read the host copy is not the device's: writing would overwrite
     // scenes the editor never saw.
-    if (!m_device.Home().Synced()) {
+    if (!m_context.Home().Synced()) {
         Info("插座数据尚未同步，不能保存情景",
              "Plug data not synchronised; the scene was not saved");
         return false;
     }
-    m_device.Home().SaveScene(m_scene, SceneRecordFromSteps(Steps()));
+    m_context.Home().SaveScene(m_scene, SceneRecordFromSteps(Steps()));
     m_modified = false;
     Info("保存完成", "Save finished");
     return true;

@@ -32,8 +32,7 @@ class CDialogZwaveRemoter : public CHomeTheaterPage {
     static constexpr int kTemplateId = 482;
     using SceneRunner = std::function<void(int scene, const QString& text)>;
 
-    CDialogZwaveRemoter(PageContext& context, Device& device, KeyFiles& keys,
-                        QWidget* parent = nullptr);
+    CDialogZwaveRemoter(PageContext& context, KeyFiles& keys, QWidget* parent = nullptr);
 
     // The window's own scene run (no synchronisation time-out).
     void SetSceneRunner(SceneRunner runner) { m_runner = std::move(runner); }
@@ -104,7 +103,6 @@ class CDialogZwaveRemoter : public CHomeTheaterPage {
     void Touch() { m_modified = true; }
 
     PageContext& m_context;
-    Device& m_device;
     KeyFiles& m_keys;
     SceneRunner m_runner;
     int m_language = 0;

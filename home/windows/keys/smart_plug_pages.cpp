@@ -6,14 +6,13 @@
 
 namespace fenno {
 
-CDialogHomeTheater* CreateSmartPlugWindow(PageContext& context, Device& device, KeyFiles& keys,
-                                          QWidget* parent) {
-    auto* win = new CDialogHomeTheater(context, device, keys, parent);
-    auto* scenes = new CDialogZwaveRemoter(context, device, keys, win);
+CDialogHomeTheater* CreateSmartPlugWindow(PageContext& context, KeyFiles& keys, QWidget* parent) {
+    auto* win = new CDialogHomeTheater(context, keys, parent);
+    auto* scenes = new CDialogZwaveRemoter(context, keys, win);
     scenes->SetSceneRunner([win](int scene, const QString& text) { win->RunScene(scene, text); });
     win->AddPage(kScenePageButton, "情景编辑", "Scene list", scenes);
     win->AddPage(kKeysPageButton, "遥控学习", "Learn",
-                 new CRemoteLearnDlg(context, device, keys, win->Logic(), win));
+                 new CRemoteLearnDlg(context, keys, win->Logic(), win));
     win->resize(980, 560);
     return win;
 }

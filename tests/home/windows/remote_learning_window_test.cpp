@@ -26,7 +26,7 @@ struct RemoteFixture : ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(home.rig.synced);
-        dlg = std::make_unique<CRemoteDlg>(home.rig.context, home.rig.dev);
+        dlg = std::make_unique<CRemoteDlg>(home.rig.context);
         dlg->SetFileChooser([this](bool) { return chosen; });
         dlg->show();
         home.SkipEvents();
@@ -157,7 +157,7 @@ TEST(RemoteDialog, ForcedExtensionAndAccessibleNamesInBothLanguages) {
     HomeRig home;
     for (int lang : {0, 1}) {
         home.rig.context.SetLanguage(lang);
-        CRemoteDlg dlg(home.rig.context, home.rig.dev);
+        CRemoteDlg dlg(home.rig.context);
         dlg.show();
         for (QWidget* w : dlg.findChildren<QWidget*>()) {
             if (!(w->focusPolicy() & Qt::TabFocus)) continue;

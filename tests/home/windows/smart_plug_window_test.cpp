@@ -24,7 +24,7 @@ struct PlugFixture : ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(home.rig.synced);
         keys = std::make_unique<KeyFiles>(home.docs.path());
-        win = std::make_unique<CDialogHomeTheater>(home.rig.context, home.rig.dev, *keys);
+        win = std::make_unique<CDialogHomeTheater>(home.rig.context, *keys);
         win->show();
         ASSERT_TRUE(home.PumpUntil([&] { return home.syncEnds > 0; }, 10000));
         ASSERT_TRUE(home.rig.dev.Home().Synced());

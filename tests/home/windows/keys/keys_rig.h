@@ -18,7 +18,7 @@ namespace fenno::test {
 struct KeysRig {
     explicit KeysRig(SimZWaveConfig config = HomeRig::FastZWave()) : home(std::move(config)) {
         keys = std::make_unique<KeyFiles>(home.docs.path());
-        win.reset(CreateSmartPlugWindow(home.rig.context, home.rig.dev, *keys));
+        win.reset(CreateSmartPlugWindow(home.rig.context, *keys));
         win->show();
         synced = home.PumpUntil([&] { return home.syncEnds > 0; }, 10000);
         learn = win->findChild<CRemoteLearnDlg*>();

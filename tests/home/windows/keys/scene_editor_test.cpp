@@ -374,8 +374,7 @@ TEST(SmartPlugPages, EveryControlHasANameInBothLanguages) {
         HomeRig home;
         home.rig.context.SetLanguage(lang);
         KeyFiles keys(home.docs.path());
-        std::unique_ptr<CDialogHomeTheater> win(
-            CreateSmartPlugWindow(home.rig.context, home.rig.dev, keys));
+        std::unique_ptr<CDialogHomeTheater> win(CreateSmartPlugWindow(home.rig.context, keys));
         win->show();
         for (int page : {0, 1, 2}) {
             win->SelectPage(page);
