@@ -1,5 +1,6 @@
 # The two commands a newcomer needs: `make demo` and `make test`.
-.PHONY: all deps build demo test check-format test-asan test-tsan test-default bench clean format \
+.PHONY: all deps build demo test check-format test-asan test-asan-gui test-tsan test-default bench \
+	clean format \
 	package tidy
 
 JOBS ?= $(shell nproc)
@@ -18,7 +19,7 @@ demo: build
 
 # Formatting is checked first because it takes seconds; the sanitizer runs follow so that the
 # output ends with the full suite's ctest summary.
-test: deps check-format test-asan test-tsan test-default
+test: deps check-format test-asan test-asan-gui test-tsan test-default
 
 check-format: deps
 	scripts/check-format.sh
@@ -27,6 +28,12 @@ test-asan:
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
+
+# The GUI and its tests (offscreen) under ASan+UBSan; Debian's Qt itself is not instrumented.
+test-asan-gui:
+	cmake --preset asan-gui >/dev/null
+	cmake --build --preset asan-gui -j $(JOBS)
+	ctest --preset asan-gui
 
 test-tsan:
 	cmake --preset tsan >/dev/null

@@ -2,6 +2,7 @@
 
 #include "app/ui_text.h"
 #include "ui/controls/control_id.h"
+#include "ui/controls/page_widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,7 +29,7 @@ CAboutDlg::CAboutDlg(const std::optional<IdentityText>& identity, bool* levelPol
                      QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("About"));
-    PaintDialogBackground(this);
+    PaintBackground(this);
 
     auto* icon = new QLabel(this);
     icon->setPixmap(QApplication::windowIcon().pixmap(48, 48));

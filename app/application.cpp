@@ -30,6 +30,7 @@
 #include "ui/channels/output_page.h"
 #include "ui/channels/record/record_page.h"
 #include "ui/channels/surround/surround_page.h"
+#include "ui/controls/page_widgets.h"
 #include "ui/effects/echo_reverb_page.h"
 #include "ui/tools/features/features_window.h"
 #include "ui/tools/settings/auto_sub_dialog.h"
@@ -445,7 +446,7 @@ void CVelkorv13App::OnCommand(int id) {
         break;
     case cmd::kHomeTheater:
         if (!m_device->IsConnected())
-            ShowInfo(Pick(lang, "请先连接机器", "Please connect device"), kNoteMs);
+            ShowInfo(PickText(lang, "请先连接机器", "Please connect device"), kNoteMs);
         OpenTool(kToolHomeTheater);
         break;
     case cmd::kAutoSub:
@@ -456,9 +457,10 @@ void CVelkorv13App::OnCommand(int id) {
         break;
     case cmd::kEqReset:
         if (page && page->SupportsEq() &&
-            QMessageBox::question(m_frame.get(), QStringLiteral("提示"),
-                                  Pick(lang, "您确定重置当前均衡吗?", "Are you sure reset the EQ?"),
-                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+            QMessageBox::question(
+                m_frame.get(), QStringLiteral("提示"),
+                PickText(lang, "您确定重置当前均衡吗?", "Are you sure reset the EQ?"),
+                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
             page->ResetEq();
         break;
     case cmd::kAbout:
@@ -504,13 +506,13 @@ void CVelkorv13App::MachineReset() {
     if (!m_device->IsConnected()) return;
     const int lang = LanguageIndex();
     if (QMessageBox::question(m_frame.get(), QStringLiteral("提示"),
-                              Pick(lang, "您确定要将机器复位吗? \n机器复位后请手动重启机器.",
-                                   "Are you sure reset machine? "),
+                              PickText(lang, "您确定要将机器复位吗? \n机器复位后请手动重启机器.",
+                                       "Are you sure reset machine? "),
                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     m_device->Cmd().ResetMachine();
     m_context->SetLinks(kDefaultLinkFlags);
-    ShowInfo(Pick(lang, "请手动重启……", "Please restart……"), kResetInfoMs);
+    ShowInfo(PickText(lang, "请手动重启……", "Please restart……"), kResetInfoMs);
 }
 
 // ---- state and language ----

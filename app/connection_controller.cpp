@@ -13,6 +13,7 @@
 #include "protocol/model_rules.h"
 #include "protocol/session.h"
 #include "protocol/sync_outcome.h"
+#include "ui/controls/page_widgets.h"
 
 #include <QMessageBox>
 #include <QSocketNotifier>
@@ -116,8 +117,8 @@ int ConnectionController::ConnectAtStart() {
 
 void ConnectionController::RunConnected(int displayMs) {
     const int lang = Lang();
-    m_notifier.Notify(Pick(lang, "设备已连接，同步中……", "Device connected!"),
-                      Pick(lang, "信息", "Information"), displayMs);
+    m_notifier.Notify(PickText(lang, "设备已连接，同步中……", "Device connected!"),
+                      PickText(lang, "信息", "Information"), displayMs);
     UpdateUi();
     // A busy notice may arrive between the connect and this routine; it has said it all.
     m_linkFailureTold = m_deviceBusy;
@@ -148,8 +149,8 @@ void ConnectionController::OnUsbRemoval(const QString& path) {
     StopLinkTimers();
     EndSyncDialog();
     const int lang = Lang();
-    m_notifier.Notify(Pick(lang, "设备已断开!", "Device Disconnected!"),
-                      Pick(lang, "信息", "Information"), kRemovedNoticeMs);
+    m_notifier.Notify(PickText(lang, "设备已断开!", "Device Disconnected!"),
+                      PickText(lang, "信息", "Information"), kRemovedNoticeMs);
     UpdateUi();
 }
 
@@ -187,13 +188,13 @@ void ConnectionController::OnDeviceEvent(const DeviceEvent& e) {
         // During the synchronising read the read's own message says more; it follows.
         if (m_readRunning) break;
         QMessageBox::warning(m_frame, QString::fromUtf8(texts::kMainTitle),
-                             Pick(lang, "主机超时，网络断开!", "Host timeout,Disconnected!"));
+                             PickText(lang, "主机超时，网络断开!", "Host timeout,Disconnected!"));
         break;
     case kEvBusy:
         EndSyncDialog();
         m_deviceBusy = true;
         m_linkFailureTold = true;
-        Info(Pick(lang, "主机已连接其他设备，请先断开!", "Host is connected!"), kBusyInfoMs);
+        Info(PickText(lang, "主机已连接其他设备，请先断开!", "Host is connected!"), kBusyInfoMs);
         break;
     case kEvDeviceError:
         QMessageBox::critical(m_frame, QStringLiteral("Error"), e.text);

@@ -2,6 +2,7 @@
 
 #include "app/ui_text.h"
 #include "ui/controls/control_id.h"
+#include "ui/controls/page_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,8 +13,8 @@ namespace fenno {
 
 CInfoDlg::CInfoDlg(int language, QWidget* parent) : QDialog(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(Pick(language, "信息", "Information"));
-    PaintDialogBackground(this);
+    setWindowTitle(PickText(language, "信息", "Information"));
+    PaintBackground(this);
 
     m_text = new QLabel(this);
     SetControlId(m_text, 1223);
@@ -26,7 +27,7 @@ CInfoDlg::CInfoDlg(int language, QWidget* parent) : QDialog(parent) {
     m_text->setWordWrap(true);
     m_text->setMinimumWidth(280);
 
-    m_close = new QPushButton(Pick(language, "关闭", "Close"), this);
+    m_close = new QPushButton(PickText(language, "关闭", "Close"), this);
     SetControlId(m_close, 2);
     connect(m_close, &QPushButton::clicked, this, &QDialog::close);
 

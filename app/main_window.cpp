@@ -13,6 +13,7 @@
 #include "protocol/device.h"
 #include "protocol/mode_file.h"
 #include "ui/controls/image_slider.h"
+#include "ui/controls/page_widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -139,12 +140,12 @@ void CMainFrame::BuildRibbon(int lang) {
     QToolButton* about = m_ribbon->AddRowButton(cmd::kAbout, QString());
     about->setIcon(AboutIcon());
     about->setToolTip(QStringLiteral("About"));
-    about->setAccessibleName(Pick(lang, "关于", "About"));
+    about->setAccessibleName(PickText(lang, "关于", "About"));
 
     QToolButton* appButton = m_ribbon->ApplicationButton();
     appButton->setIcon(ProgramIcon());
     appButton->setText(QStringLiteral("Fenno"));
-    appButton->setAccessibleName(Pick(lang, "应用程序菜单", "Application menu"));
+    appButton->setAccessibleName(PickText(lang, "应用程序菜单", "Application menu"));
     QMenu* menu = m_ribbon->ApplicationMenu();
     m_openAction = menu->addAction(T(texts::kMenuOpen, lang));
     m_openAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -213,8 +214,8 @@ void CMainFrame::BuildStatusBar(int lang) {
     m_reset->setFocusPolicy(Qt::TabFocus);
     bar->addPermanentWidget(m_bypass);
     bar->addPermanentWidget(m_reset);
-    m_bypass->setText(Pick(lang, "均衡旁路", "Bypass"));
-    m_reset->setText(Pick(lang, "重置均衡", "Reset EQ"));
+    m_bypass->setText(PickText(lang, "均衡旁路", "Bypass"));
+    m_reset->setText(PickText(lang, "重置均衡", "Reset EQ"));
     m_bypass->setEnabled(false);
     m_reset->setEnabled(false);
 }
@@ -236,15 +237,15 @@ void CMainFrame::ApplyLanguage(int lang) {
     m_ribbon->Button(cmd::kRemoteControl)->setText(T(texts::kRemoteControl, lang));
     m_ribbon->Button(cmd::kHomeTheater)->setText(T(texts::kSmartPlug, lang));
     m_ribbon->Button(cmd::kLanguage)->setText(QString::fromUtf8(texts::kLanguageButton));
-    m_ribbon->Button(cmd::kAbout)->setAccessibleName(Pick(lang, "关于", "About"));
+    m_ribbon->Button(cmd::kAbout)->setAccessibleName(PickText(lang, "关于", "About"));
     m_ribbon->ApplicationButton()->setAccessibleName(
-        Pick(lang, "应用程序菜单", "Application menu"));
+        PickText(lang, "应用程序菜单", "Application menu"));
     m_openAction->setText(T(texts::kMenuOpen, lang));
     m_saveAction->setText(T(texts::kMenuSave, lang));
     m_exitAction->setText(T(texts::kMenuExit, lang));
     m_recentTitle->setText(T(texts::kRecentFiles, lang));
-    m_bypass->setText(Pick(lang, "均衡旁路", "Bypass"));
-    m_reset->setText(Pick(lang, "重置均衡", "Reset EQ"));
+    m_bypass->setText(PickText(lang, "均衡旁路", "Bypass"));
+    m_reset->setText(PickText(lang, "重置均衡", "Reset EQ"));
     m_ribbon->Relayout();
     UpdateStatus();
 }
@@ -254,17 +255,17 @@ void CMainFrame::UpdateStatus() {
     Device& dev = m_dev;
     QPalette pal = m_linkPane->palette();
     if (dev.IsConnected()) {
-        m_linkPane->setText(dev.IsNetwork() ? Pick(lang, "IP：已连接", "IP:Connected")
-                                            : Pick(lang, "USB：已连接", "USB:Connected"));
+        m_linkPane->setText(dev.IsNetwork() ? PickText(lang, "IP：已连接", "IP:Connected")
+                                            : PickText(lang, "USB：已连接", "USB:Connected"));
         pal.setColor(QPalette::WindowText, LinkUpColour());
     } else {
-        m_linkPane->setText(Pick(lang, "未连接", "Disconnected"));
+        m_linkPane->setText(PickText(lang, "未连接", "Disconnected"));
         pal.setColor(QPalette::WindowText, LinkDownColour());
     }
     m_linkPane->setPalette(pal);
     const int mode = std::clamp(int(dev.State().currentMode), 0, 3);
     m_modePane->setText(
-        Pick(lang, "当前模式:%1", "Current Mode:%1").arg(QStringLiteral("M%1").arg(mode + 1)));
+        PickText(lang, "当前模式:%1", "Current Mode:%1").arg(QStringLiteral("M%1").arg(mode + 1)));
     for (QMenu* menu : {m_loadMenus[0], m_loadMenus[1], m_saveMenus[0], m_saveMenus[1]}) {
         const QList<QAction*> actions = menu->actions();
         for (int i = 0; i < actions.size(); ++i)
@@ -277,14 +278,14 @@ bool CMainFrame::AskSaveChanges() {
     if (!dev.State().settingsChanged) return true;
     const int lang = Lang();
     auto answer = QMessageBox::question(
-        this, Pick(lang, "保存?", "Save?"),
-        Pick(lang,
-             "参数已改动，请问是否需要保存?\r\n提示：保存成电脑文件并同时保存至机器的当前模式",
-             "parameter value is changed, do you want save it ?"),
+        this, PickText(lang, "保存?", "Save?"),
+        PickText(lang,
+                 "参数已改动，请问是否需要保存?\r\n提示：保存成电脑文件并同时保存至机器的当前模式",
+                 "parameter value is changed, do you want save it ?"),
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (answer == QMessageBox::Cancel || answer == QMessageBox::Escape) return false;
     if (answer != QMessageBox::Yes) return true;
-    QString path = m_files.save(this, Pick(lang, "保存?", "Save?"), QStringLiteral("preset"));
+    QString path = m_files.save(this, PickText(lang, "保存?", "Save?"), QStringLiteral("preset"));
     if (path.isEmpty()) return true;
     dev.Cmd().SaveDeviceMode(dev.State().currentMode);
     ModeFileError error;

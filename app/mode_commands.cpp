@@ -8,6 +8,7 @@
 #include "app/ui_text.h"
 #include "protocol/device.h"
 #include "protocol/mode_file.h"
+#include "ui/controls/page_widgets.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
@@ -40,7 +41,7 @@ int ModeCommands::Lang() const {
 
 bool ModeCommands::RequireLink() {
     if (m_app.Dev().IsConnected()) return true;
-    m_app.ShowInfo(Pick(Lang(), "请先连接设备!", "Please connect device!"), kNoteMs);
+    m_app.ShowInfo(PickText(Lang(), "请先连接设备!", "Please connect device!"), kNoteMs);
     return false;
 }
 
@@ -65,10 +66,10 @@ void ModeCommands::LoadMode(int mode) {
     Device& dev = m_app.Dev();
     if (!dev.IsConnected()) return;
     if (dev.State().settingsChanged) {
-        QString text = Pick(Lang(), "参数已更改，确定要直接载入模式",
-                            "Setting changed ! Are you sure load mode") +
+        QString text = PickText(Lang(), "参数已更改，确定要直接载入模式",
+                                "Setting changed ! Are you sure load mode") +
                        ModeQuestionSuffix(Lang(), mode);
-        if (QMessageBox::question(Parent(), Pick(Lang(), "信息", "Information"), text,
+        if (QMessageBox::question(Parent(), PickText(Lang(), "信息", "Information"), text,
                                   QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
             return;
     }
@@ -84,9 +85,9 @@ void ModeCommands::LoadMode(int mode) {
 void ModeCommands::StoreMode(int mode) {
     Device& dev = m_app.Dev();
     if (!dev.IsConnected()) return;
-    QString text = Pick(Lang(), "确定要保存至机器模式", "Save to machine mode ") +
+    QString text = PickText(Lang(), "确定要保存至机器模式", "Save to machine mode ") +
                    ModeQuestionSuffix(Lang(), mode);
-    if (QMessageBox::question(Parent(), Pick(Lang(), "信息", "Information"), text,
+    if (QMessageBox::question(Parent(), PickText(Lang(), "信息", "Information"), text,
                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     dev.Cmd().SaveDeviceMode(mode);
@@ -132,15 +133,15 @@ bool ModeCommands::LoadAndWrite(const QString& path) {
 
 void ModeCommands::LoadModeFile() {
     if (!RequireLink()) return;
-    QString path = m_app.Files().open(Parent(), Pick(Lang(), "载入文件", "LoadFile"));
+    QString path = m_app.Files().open(Parent(), PickText(Lang(), "载入文件", "LoadFile"));
     if (path.isEmpty()) return;
     LoadAndWrite(path);
 }
 
 void ModeCommands::SaveModeFile() {
     if (!RequireLink()) return;
-    QString path =
-        m_app.Files().save(Parent(), Pick(Lang(), "保存文件", "SaveFile"), QStringLiteral("name"));
+    QString path = m_app.Files().save(Parent(), PickText(Lang(), "保存文件", "SaveFile"),
+                                      QStringLiteral("name"));
     if (path.isEmpty()) return;
     Device& dev = m_app.Dev();
     dev.Cmd().SaveDeviceMode(dev.State().currentMode);

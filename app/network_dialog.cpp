@@ -5,6 +5,7 @@
 #include "link/tcp_link.h"
 #include "protocol/device.h"
 #include "ui/controls/control_id.h"
+#include "ui/controls/page_widgets.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -19,13 +20,13 @@
 namespace fenno {
 
 QString ConnectErrorText(int language, int code) {
-    return Pick(language, "错误%1，请确认IP地址和端口号正确!", "Connect failed. Error %1")
+    return PickText(language, "错误%1，请确认IP地址和端口号正确!", "Connect failed. Error %1")
         .arg(code);
 }
 
 CDialogIP::CDialogIP(AppSettings& settings, Device& device, int language, QWidget* parent)
     : QDialog(parent), m_settings(settings), m_device(device), m_language(language) {
-    PaintDialogBackground(this);
+    PaintBackground(this);
 
     m_addressLabel = new QLabel(this);
     SetControlId(m_addressLabel, 1005);

@@ -2,6 +2,7 @@
 
 #include "app/ui_text.h"
 #include "ui/controls/control_id.h"
+#include "ui/controls/page_widgets.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -10,14 +11,14 @@
 namespace fenno {
 
 CSynDlg::CSynDlg(int language, const QString& text, QWidget* parent) : QDialog(parent) {
-    setWindowTitle(Pick(language, "同步过程", "Synchronize"));
+    setWindowTitle(PickText(language, "同步过程", "Synchronize"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
-    PaintDialogBackground(this);
+    PaintBackground(this);
     setCursor(Qt::WaitCursor);
 
-    m_text = new QLabel(text.isEmpty() ? Pick(language, "当前正在与机器同步数据,请稍候......",
-                                              "Please wait a moment……")
+    m_text = new QLabel(text.isEmpty() ? PickText(language, "当前正在与机器同步数据,请稍候......",
+                                                  "Please wait a moment……")
                                        : text,
                         this);
     SetControlId(m_text, 1218);

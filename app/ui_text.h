@@ -1,4 +1,5 @@
-// Colours and small helpers shared by the shell's windows.
+// Colours of the shell's windows. Texts are picked with PickText and backgrounds painted with
+// PaintBackground (ui/controls/page_widgets.h), as in every page.
 #pragma once
 
 #include "app/lang/tr2.h"
@@ -10,23 +11,11 @@ class QWidget;
 
 namespace fenno {
 
-// Background of the shell's dialogs (light blue).
-inline QColor DialogBackground() {
-    return QColor(240, 250, 255);
-}
 inline QColor LinkUpColour() {
     return QColor(0, 150, 0);
 }
 inline QColor LinkDownColour() {
     return QColor(220, 0, 0);
 }
-
-// Shorthand for an inline text pair; Tr2 decides, so there is one rule for every pair.
-inline QString Pick(int language, const char* zh, const char* en) {
-    return Tr2{zh, en}.pick(language);
-}
-
-// Fills the widget's background with the dialogs' light blue.
-void PaintDialogBackground(QWidget* w);
 
 } // namespace fenno

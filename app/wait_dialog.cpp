@@ -2,6 +2,7 @@
 
 #include "app/ui_text.h"
 #include "ui/controls/control_id.h"
+#include "ui/controls/page_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,7 +19,7 @@ CWaitDlg::CWaitDlg(const QString& text, int kind, uint8_t arg1, uint8_t arg2, QW
     : QDialog(parent), m_kind(kind), m_arg1(arg1), m_arg2(arg2) {
     setWindowTitle(QStringLiteral("请稍等……"));
     setModal(true);
-    PaintDialogBackground(this);
+    PaintBackground(this);
     setCursor(Qt::WaitCursor);
 
     m_progress = new QProgressBar(this);

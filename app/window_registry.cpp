@@ -2,6 +2,7 @@
 
 #include "app/main_view.h"
 #include "app/ui_text.h"
+#include "ui/controls/page_widgets.h"
 #include "ui/page/page.h"
 
 namespace fenno {
@@ -59,14 +60,15 @@ std::vector<int> WindowRegistry::Ids(WindowKind kind) const {
 
 QString WindowRegistry::Caption(int id) const {
     const WindowEntry* e = Entry(id);
-    return e ? Pick(m_language, e->zh, e->en) : QString::number(id);
+    return e ? PickText(m_language, e->zh, e->en) : QString::number(id);
 }
 
 void WindowRegistry::Announce(int id, WindowKind kind) {
     if (!m_info) return;
-    const QString text = kind == WindowKind::Page
-                             ? Pick(m_language, "“%1”页面尚未提供", "\"%1\" is not available yet")
-                             : Pick(m_language, "“%1”窗口尚未提供", "\"%1\" is not available yet");
+    const QString text =
+        kind == WindowKind::Page
+            ? PickText(m_language, "“%1”页面尚未提供", "\"%1\" is not available yet")
+            : PickText(m_language, "“%1”窗口尚未提供", "\"%1\" is not available yet");
     m_info(text.arg(Caption(id)), kNotAvailableMs);
 }
 

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build/tidy}
-folders=(eq link protocol sim tools home)
+folders=(eq link protocol sim tools home ui app)
 tidy=$(command -v clang-tidy-14 || command -v clang-tidy)
 
 # Only the compile database is needed; home/ is a Qt library, so the GUI part is configured too.
