@@ -122,7 +122,7 @@ void ConnectionController::RunConnected(int displayMs) {
     UpdateUi();
     // A busy notice may arrive between the connect and this routine; it has said it all.
     m_linkFailureTold = m_deviceBusy;
-    m_readRunning = true;
+    m_readUnfinished = true;
     DebugOutput("Start thread:SynchronizeData\n");
     m_dev.Jobs().StartReadJob();
     RunSyncDialog({});
@@ -185,8 +185,8 @@ void ConnectionController::OnDeviceEvent(const DeviceEvent& e) {
         OnSyncDone(e);
         break;
     case kEvTimeout:
-        // During the synchronising read the read's own message says more; it follows.
-        if (m_readRunning) break;
+        // During (or after a failed) synchronising read the read's own message says more.
+        if (m_readUnfinished) break;
         QMessageBox::warning(m_frame, QString::fromUtf8(texts::kMainTitle),
                              PickText(lang, "主机超时，网络断开!", "Host timeout,Disconnected!"));
         break;
@@ -207,7 +207,6 @@ void ConnectionController::OnDeviceEvent(const DeviceEvent& e) {
 void ConnectionController::OnSyncDone(const DeviceEvent& e) {
     EndSyncDialog();
     const bool readJob = e.w == kReadJob;
-    if (readJob) m_readRunning = false;
     const SyncOutcome outcome = SyncOutcomeFromParam(e.l);
     const int missing = m_dev.Jobs().LastEnd().missingChunks;
     // The same rule as the command-line tool's: the job's outcome and the identity it left.
@@ -252,6 +251,7 @@ void ConnectionController::OnSyncDone(const DeviceEvent& e) {
         UpdateUi();
         return;
     }
+    if (readJob) m_readUnfinished = false;
     // The file's settings become device mode m only when they all arrived.
     if (m_pendingMode >= 0) {
         const int m = std::clamp(m_pendingMode, 0, 3);

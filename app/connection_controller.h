@@ -128,8 +128,8 @@ class ConnectionController : public QObject {
     bool m_errorBoxAllowed = true;
     // The user was already told why this link's read failed.
     bool m_linkFailureTold = false;
-    // The read of the connected routine has not ended yet.
-    bool m_readRunning = false;
+    // The connected routine's read has not been accepted yet (running, or it failed).
+    bool m_readUnfinished = false;
     int m_pendingMode = -1;
     QString m_deferredDocument;
     CodecBoards m_codecs;

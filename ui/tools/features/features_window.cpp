@@ -69,8 +69,6 @@ constexpr int kExciterModule = 14;
 constexpr int kMaxBassBlock = 6;
 constexpr int kMaxBassBand = 10;
 constexpr float kMaxBassQ = 0.707f;
-constexpr int kMaxBassInitialHz = 30;
-constexpr int kReleaseInitialMs = 100;
 
 constexpr SliderRange kPercent{0, 100, 1};
 constexpr SliderRange kExciterGain{0, 12, 1};
