@@ -373,9 +373,8 @@ void CVelkorv13App::RegisterWindows() {
         }));
     deviceValues(tool(kToolAutoSub, "自动超低音量衰减", "Auto SUB vol decay",
                       [&c](QWidget* p, int) -> QWidget* { return new CAutoSubDlg(c, p); }));
-    WindowEntry& remote =
-        tool(kToolRemote, "遥控学习", "Remote control",
-             [this, &c](QWidget* p, int) -> QWidget* { return new CRemoteDlg(c, p); });
+    WindowEntry& remote = tool(kToolRemote, "遥控学习", "Remote control",
+                               [&c](QWidget* p, int) -> QWidget* { return new CRemoteDlg(c, p); });
     remote.pausesStatusPoll = true;
     remote.closedOnNewLink = true;
     WindowEntry& plugs =

@@ -97,7 +97,7 @@ int ConnectionController::ConnectDemo() {
 int ConnectionController::ConnectAtStart() {
     QString host = m_options.connectTo.trimmed();
     uint16_t port = kDefaultDevicePort;
-    if (int colon = host.lastIndexOf(QLatin1Char(':')); colon >= 0) {
+    if (const qsizetype colon = host.lastIndexOf(QLatin1Char(':')); colon >= 0) {
         bool ok = false;
         const uint value = host.mid(colon + 1).toUInt(&ok);
         // A port that does not parse is the dialog's rule too: the default port.

@@ -175,10 +175,10 @@ void CMainFrame::RebuildRecentMenu() {
     QAction* before = m_exitAction;
     // Exit stays at the bottom below a separator; the list goes just above it.
     const QList<QAction*> all = menu->actions();
-    int exitAt = all.indexOf(m_exitAction);
+    const qsizetype exitAt = all.indexOf(m_exitAction);
     if (exitAt > 0) before = all[exitAt - 1];
-    for (int i = 0; i < files.size(); ++i) {
-        const QString path = files[i];
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString& path = files[i];
         auto* a = new QAction(
             QStringLiteral("&%1 %2").arg((i + 1) % 10).arg(QFileInfo(path).fileName()), menu);
         a->setToolTip(path);

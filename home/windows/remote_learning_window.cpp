@@ -59,7 +59,6 @@ constexpr KeyText kKeys[kRemoteKeyCount] = {
 };
 
 constexpr int kInfoMs = 1100;
-constexpr uint8_t kLearnEnd = 0x61;
 const QRgb kBackground = qRgb(240, 250, 255);
 
 QString NeedLinkText() {
