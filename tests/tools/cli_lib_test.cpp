@@ -2,6 +2,7 @@
 #include "protocol/mode_file.h"
 #include "sim/sim_device.h"
 #include "sim/sim_tcp_server.h"
+#include "tests/tools/test_folder.h"
 #include "tools/cli/cli.h"
 #include "tools/cli/subcommands.h"
 
@@ -28,16 +29,7 @@ CliRun Cli(const std::vector<std::string>& args) {
 
 class CliLibTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir = fs::path(::testing::TempDir()) /
-              ("fenno_cli_lib_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-        ParamStore store;
-        DeviceInfo header;
-        header.commandVersion = kRequiredCommandVersion;
-        ASSERT_TRUE(SaveModeFile(Path("factory.mode"), store, header));
-    }
+    void SetUp() override { dir = test::MakeFolderWithFactoryMode("fenno_cli_lib_"); }
     void TearDown() override { fs::remove_all(dir); }
     std::string Path(const std::string& name) const { return (dir / name).string(); }
 

@@ -7,6 +7,7 @@
 #include "sim/sim_device.h"
 #include "sim/sim_tcp_server.h"
 #include "tests/tools/process.h"
+#include "tests/tools/test_folder.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -73,14 +74,7 @@ SimConfig OldCommandSet() {
 class CliTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::path(::testing::TempDir()) /
-              ("fenno_cli_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-        ParamStore store;
-        DeviceInfo header;
-        header.commandVersion = kRequiredCommandVersion;
-        ASSERT_TRUE(SaveModeFile(Path("factory.mode"), store, header));
+        dir = test::MakeFolderWithFactoryMode("fenno_cli_");
         std::ofstream(Path("notes.txt")) << "not a mode file\n";
         const std::string whole = test::ReadWhole(Path("factory.mode"));
         std::ofstream(Path("short.mode"), std::ios::binary) << whole.substr(0, 1000);
