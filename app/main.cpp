@@ -71,5 +71,5 @@ int main(int argc, char** argv) {
 
     fenno::CVelkorv13App app(std::move(options));
     if (!app.Start()) return 0;
-    return qapp.exec();
+    return QApplication::exec();
 }

@@ -23,7 +23,7 @@ inline std::string Dump(const json& j, int indent = -1) {
 std::string Hex(const uint8_t* p, size_t n);
 
 json InfoJson(const DeviceState& s);
-void PrintInfo(std::ostream& out, const json& info);
+void PrintInfo(std::ostream& out, const json& j);
 
 json DumpJson(const ParamStore& s, const DeviceInfo& header);
 void PrintDump(std::ostream& out, const ParamStore& s, const DeviceInfo& header, const json& j);

@@ -36,7 +36,7 @@ int RunPlugs(const Context& c, Session& s);
 int RunRemoteRead(const Context& c, Session& s, std::string path);
 int RunRemoteWrite(const Context& c, Session& s, std::string path);
 // action: "load", "store" or "factory"; mode: "M1".."M4".
-int RunMode(const Context& c, Session& s, const std::string& action, const std::string& mode);
+int RunMode(const Context& c, Session& s, const std::string& action, const std::string& name);
 
 // "M1".."M4" (either case) to 0..3, else -1.
 int ParseMode(const std::string& s);
