@@ -76,7 +76,8 @@ std::vector<GraphBar> EffectGraphGeometry::EchoBars(const EchoGraphValues& value
         // never negative (Rt >= -50), so integer division truncates exactly.
         const int hundredths =
             j * v.timeMs * (100 + v.rightTime) + v.timeMs * v.rightPredelay + 100 * v.predelayMs;
-        bars.push_back(Bar(hundredths / 100, top * std::pow(v.decay / 100.0, j), BarKind::Right));
+        const int wholeMs = hundredths / 100;
+        bars.push_back(Bar(wholeMs, top * std::pow(v.decay / 100.0, j), BarKind::Right));
     }
     return bars;
 }

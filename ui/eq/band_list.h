@@ -64,7 +64,7 @@ class CBandList : public QTableWidget {
     };
 
     void ShowRow(int row);
-    void OnItemChanged(QTableWidgetItem* item);
+    void OnItemChanged(QTableWidgetItem* changed);
     QString HeadingText(int column) const;
     // The design widths, widened where this font needs more for a column's longest text.
     void FitColumns();

@@ -36,7 +36,7 @@ void HLine(QPainter& p, int x1, int x2, int y, QColor colour);
 void VLine(QPainter& p, int x, int y1, int y2, QColor colour);
 
 // Smooth path through the points (a cardinal spline: tension 0 gives straight segments).
-QPainterPath CardinalSpline(std::span<const QPointF> points, double tension, bool closed);
+QPainterPath CardinalSpline(std::span<const QPointF> pts, double tension, bool closed);
 
 // Large text centred in the client area (the bypass overlays).
 void CentredOverlay(QPainter& p, const QRect& client, const QString& text, const QFont& font);

@@ -107,7 +107,7 @@ int EqPlotGeometry::HitHover(std::span<const EqBand> bands, int pressable, PlotP
 
 float EqPlotGeometry::RightDragQ(float q, int dx, int kind) {
     const bool pass = IsUserPassOrShelf(kind);
-    const float perUnit = pass ? kPassQDragPixels : kPeqQDragPixels;
+    const auto perUnit = static_cast<float>(pass ? kPassQDragPixels : kPeqQDragPixels);
     return std::clamp(q + static_cast<float>(dx) / perUnit, kQMin, pass ? kOtherQMax : kPeqQMax);
 }
 
