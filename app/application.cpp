@@ -337,8 +337,7 @@ void CVelkorv13App::RegisterWindows() {
     // Tool windows. Those showing device values are re-read after every synchronisation; the
     // ones made for one link go when a new device arrives on USB.
     auto tool = [&w](int id, const char* zh, const char* en, auto make) -> WindowEntry& {
-        w.Add({id, WindowKind::Tool, zh, en, make});
-        return const_cast<WindowEntry&>(*w.Entry(id));
+        return w.Add({id, WindowKind::Tool, zh, en, make});
     };
     auto deviceValues = [](WindowEntry& e) {
         e.showsDeviceValues = true;

@@ -12,18 +12,13 @@ namespace {
 // whichever way the window ends (closed, destroyed for a new link, program exit).
 class StatusPollPause : public QObject {
   public:
-    StatusPollPause(int& pauses, std::function<void()> resumed, QObject* window)
-        : QObject(window), m_pauses(pauses), m_resumed(std::move(resumed)) {
+    StatusPollPause(int& pauses, QObject* window) : QObject(window), m_pauses(pauses) {
         ++m_pauses;
     }
-    ~StatusPollPause() override {
-        --m_pauses;
-        if (m_resumed) m_resumed();
-    }
+    ~StatusPollPause() override { --m_pauses; }
 
   private:
     int& m_pauses;
-    std::function<void()> m_resumed;
 };
 
 } // namespace
@@ -37,9 +32,9 @@ WindowRegistry::~WindowRegistry() {
         delete w.data();
 }
 
-void WindowRegistry::Add(WindowEntry entry) {
+WindowEntry& WindowRegistry::Add(WindowEntry entry) {
     const int id = entry.id;
-    m_entries[id] = std::move(entry);
+    return m_entries[id] = std::move(entry);
 }
 
 void WindowRegistry::SetExclusive(int a, int b) {
@@ -126,9 +121,7 @@ QWidget* WindowRegistry::OpenTool(int id, int arg) {
         // A tool window is a window of its own above the main window, never a child in it.
         if (!w->isWindow()) w->setWindowFlags(w->windowFlags() | Qt::Dialog);
         w->setAttribute(Qt::WA_DeleteOnClose);
-        if (e->pausesStatusPoll)
-            new StatusPollPause(
-                m_pollPauses, [this] { emit statusPollResumed(); }, w);
+        if (e->pausesStatusPoll) new StatusPollPause(m_pollPauses, w);
         m_tools[id] = w;
         connect(w, &QObject::destroyed, this, [this, id] {
             auto it = m_tools.find(id);

@@ -55,7 +55,8 @@ class WindowRegistry : public QObject {
     void SetInfoHook(InfoHook hook) { m_info = std::move(hook); }
     void SetLanguage(int language) { m_language = language; }
 
-    void Add(WindowEntry entry);
+    // Adds or replaces the entry of entry.id; returns it for setting its flags.
+    WindowEntry& Add(WindowEntry entry);
     // Opening one of the pair first destroys the other.
     void SetExclusive(int a, int b);
     const WindowEntry* Entry(int id) const;
@@ -85,8 +86,6 @@ class WindowRegistry : public QObject {
 
   signals:
     void pageChanged();
-    // A window that paused the status poll is gone; the poll may run again.
-    void statusPollResumed();
 
   private:
     void Announce(int id, WindowKind kind);
