@@ -5,7 +5,8 @@ set -euo pipefail
 pkgs=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev pkg-config
       qt6-base-dev libhidapi-dev libudev-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev
-      nlohmann-json3-dev libcli11-dev fonts-wqy-microhei)
+      nlohmann-json3-dev libcli11-dev fonts-wqy-microhei ccache
+      libnlopt-cxx-dev mosquitto mosquitto-clients libmosquitto-dev poppler-utils)
 for group in "$@"; do
   case "$group" in
     package) pkgs+=(dpkg-dev file lintian) ;;
