@@ -3,7 +3,9 @@
 #include "app/about_dialog.h"
 #include "app/app_icons.h"
 #include "app/command_ids.h"
+#include "app/compare_slots.h"
 #include "app/connection_controller.h"
+#include "app/edit_history.h"
 #include "app/info_box.h"
 #include "app/main_view.h"
 #include "app/main_window.h"
@@ -11,6 +13,7 @@
 #include "app/mode_commands.h"
 #include "app/network_dialog.h"
 #include "app/notifier.h"
+#include "app/offline_document.h"
 #include "app/plug_jobs.h"
 #include "app/single_instance.h"
 #include "app/sync_dialog.h"
@@ -39,6 +42,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -46,7 +50,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QTimer>
+#include <QUndoView>
+#include <QVBoxLayout>
 
 namespace fenno {
 namespace {
@@ -57,6 +64,7 @@ constexpr int kJobEndWaitMs = 3000;
 constexpr int kIdleUpdateMs = 200;
 constexpr int kNoteMs = 1100;
 constexpr int kResetInfoMs = 10000;
+constexpr int kHistoryNoticeMs = 6000;
 
 FileChooser DefaultFileChooser() {
     FileChooser f;
@@ -162,13 +170,14 @@ bool CVelkorv13App::Start() {
     m_frame->setWindowTitle(QString::fromUtf8(kMainTitle));
     m_frame->show();
 
-    // Nothing can be loaded before a link is up: a file from the command line waits for the
-    // first synchronisation instead of being dropped.
+    // A file from the command line is opened for editing at once, with or without a device;
+    // the first link asks whether the file or the device wins.
     if (!m_options.file.isEmpty()) {
-        if (!QFileInfo::exists(m_options.file) || m_device->IsConnected())
-            m_modes->OpenDocument(m_options.file);
-        else
-            m_connection->SetDeferredDocument(m_options.file);
+        QString error;
+        if (!QFileInfo::exists(m_options.file))
+            m_modes->OpenDocument(m_options.file); // says that it does not exist
+        else if (!m_document->Open(m_options.file, &error))
+            QMessageBox::warning(m_frame.get(), QString::fromUtf8(kMainTitle), error);
     }
     return true;
 }
@@ -184,6 +193,7 @@ void CVelkorv13App::BuildShell() {
     frame.levelsLanguage = [this](int lang) { m_levels->ApplyLanguage(lang); };
     frame.wheel = [this](QPoint pos, int step) { return m_levels->Wheel(pos, step); };
     frame.closeTools = [this] { return m_windows->CloseShownTools(); };
+    frame.documentClosing = [this] { return DocumentClosing(); };
     frame.closing = [this] {
         m_device->Disconnect(true);
         m_notifier->Remove();
@@ -215,7 +225,23 @@ void CVelkorv13App::BuildShell() {
     ConnectionController::Hooks link;
     link.language = [this] { return LanguageIndex(); };
     link.showInfo = [this](const QString& text, int ms) { ShowInfo(text, ms); };
-    link.refreshAll = [this] { RefreshAll(); };
+    link.refreshAll = [this] {
+        // A read, a mode load or a file load: what was is gone from the history and the slots,
+        // unless an open file's settings were kept.
+        if (m_document->WaitsForLinkRead()) {
+            m_history->ForgetNewLink();
+            if (!m_document->AfterLinkRead()) m_history->Restart();
+        } else {
+            m_history->Restart();
+        }
+        m_compare->Restart();
+        RefreshAll();
+        UpdateDocumentText();
+    };
+    link.linkUp = [this] {
+        m_history->NoteNewLink();
+        m_document->NoteLinkUp();
+    };
     link.updateUi = [this] { UpdateUi(); };
     link.refreshPitch = [this] { m_levels->RefreshPitch(); };
     link.levelsChanged = [this] { emit m_signals.levelsChanged(); };
@@ -233,6 +259,7 @@ void CVelkorv13App::BuildShell() {
     // shows the stores before any link.
     m_device->ResetToFactory();
     m_context->SetLinks(m_settings.QtOption());
+    BuildHistory();
     m_musicMemory = std::make_shared<MusicPageMemory>();
     RegisterWindows();
     m_idleTimer.setInterval(kIdleUpdateMs);
@@ -241,6 +268,145 @@ void CVelkorv13App::BuildShell() {
     m_windows->OpenPage(kMusicPage);
     m_levels->RefreshFromStore();
     m_connection->Start();
+}
+
+void CVelkorv13App::BuildHistory() {
+    EditHistory::Hooks hooks;
+    hooks.language = [this] { return LanguageIndex(); };
+    hooks.currentPage = [this] {
+        CViewPage* page = m_windows->CurrentPage();
+        return page ? page->TemplateId() : -1;
+    };
+    hooks.showPlace = [this](int page, QWidget* window) {
+        if (window && window != m_frame.get()) {
+            window->show();
+            window->raise();
+        } else if (page >= 0) {
+            CViewPage* shown = m_windows->CurrentPage();
+            if (!shown || shown->TemplateId() != page) OpenPage(page);
+        }
+    };
+    hooks.refresh = [this] {
+        m_levels->RefreshFromStore();
+        if (CViewPage* page = m_windows->CurrentPage()) page->RefreshFromStore();
+        for (QWidget* w :
+             m_windows->Tools([](const WindowEntry& e) { return e.showsDeviceValues; }))
+            if (auto* r = dynamic_cast<CRefreshable*>(w)) r->RefreshFromStore();
+        UpdateUi();
+    };
+    hooks.statusMessage = [this](const QString& text) {
+        m_frame->statusBar()->showMessage(text, kHistoryNoticeMs);
+    };
+    hooks.ask = [this](const QString& title, const QString& text) {
+        return QMessageBox::question(m_frame.get(), title, text,
+                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    };
+    m_history = std::make_unique<EditHistory>(*m_device, std::move(hooks));
+    m_compare = std::make_unique<CompareSlots>(*m_device, *m_history);
+    connect(m_compare.get(), &CompareSlots::changed, this,
+            [this] { m_frame->SetCompareSlot(m_compare->Active()); });
+    QUndoStack& stack = m_history->Stack();
+    connect(&stack, &QUndoStack::indexChanged, this, [this] { UpdateUndoTexts(); });
+    connect(&stack, &QUndoStack::cleanChanged, this, [this] { UpdateUndoTexts(); });
+    connect(&m_signals, &DeviceSignals::languageChanged, this, [this] { UpdateUndoTexts(); });
+    UpdateUndoTexts();
+
+    OfflineDocument::Hooks doc;
+    doc.language = [this] { return LanguageIndex(); };
+    doc.parent = [this] { return static_cast<QWidget*>(m_frame.get()); };
+    doc.refresh = [this] { RefreshAll(); };
+    doc.askLinkChoice = [this](const QString& name) {
+        return OfflineDocument::AskWithBox(m_frame.get(), LanguageIndex(), name);
+    };
+    doc.startWrite = [this] {
+        // After the read's own handling has finished, as loading a file does.
+        QTimer::singleShot(0, this, [this] {
+            if (!m_device->IsConnected()) return;
+            m_device->Jobs().StartWriteJob();
+            RunSyncDialog({});
+        });
+    };
+    m_document = std::make_unique<OfflineDocument>(*m_device, *m_history, std::move(doc));
+    connect(m_document.get(), &OfflineDocument::changed, this, [this] { UpdateDocumentText(); });
+    connect(&m_signals, &DeviceSignals::languageChanged, this, [this] { UpdateDocumentText(); });
+}
+
+void CVelkorv13App::UpdateDocumentText() {
+    const int lang = LanguageIndex();
+    const QString title = QString::fromUtf8(kMainTitle);
+    if (!m_document->IsOpen()) {
+        m_frame->SetDocumentText({}, title);
+        return;
+    }
+    QString name = m_document->FileName();
+    if (m_document->Dirty()) name += QLatin1Char('*');
+    QString text = name;
+    if (!m_device->IsConnected()) text += PickText(lang, " — 未连接设备", " — no device connected");
+    m_frame->SetDocumentText(text, name + QStringLiteral(" — ") + title);
+}
+
+void CVelkorv13App::SaveDocument(bool askWhere) {
+    const int lang = LanguageIndex();
+    QString path = m_document->Path();
+    if (askWhere || path.isEmpty()) {
+        path =
+            m_files.save(m_frame.get(), PickText(lang, "另存为", "Save As"),
+                         m_document->IsOpen() ? m_document->FileName() : QStringLiteral("preset"));
+        if (path.isEmpty()) return;
+    }
+    QString error;
+    if (!m_document->SaveAs(path, &error)) {
+        QMessageBox::warning(m_frame.get(), QStringLiteral("Can't write to file"), error);
+        return;
+    }
+    m_settings.AddRecentFile(path);
+    UpdateDocumentText();
+}
+
+std::optional<bool> CVelkorv13App::DocumentClosing() {
+    if (!m_document->IsOpen()) return std::nullopt;
+    m_history->Settle();
+    if (!m_document->Dirty()) return true;
+    const int lang = LanguageIndex();
+    const auto answer = QMessageBox::question(
+        m_frame.get(), PickText(lang, "保存?", "Save?"),
+        PickText(lang, "是否保存对 %1 的更改?", "Save the changes to %1?")
+            .arg(m_document->FileName()),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::Cancel || answer == QMessageBox::Escape) return false;
+    if (answer == QMessageBox::No) return true;
+    QString error;
+    if (m_document->Save(&error)) return true;
+    QMessageBox::warning(m_frame.get(), QStringLiteral("Can't write to file"), error);
+    return false;
+}
+
+void CVelkorv13App::UpdateUndoTexts() {
+    const int lang = LanguageIndex();
+    const QUndoStack& s = m_history->Stack();
+    auto named = [](const QString& verb, const QString& step) {
+        return step.isEmpty() ? verb : verb + QLatin1Char(' ') + step;
+    };
+    m_frame->SetUndoTexts(named(PickText(lang, "撤销", "Undo"), s.undoText()), s.canUndo(),
+                          named(PickText(lang, "重做", "Redo"), s.redoText()), s.canRedo());
+}
+
+void CVelkorv13App::ShowHistoryList() {
+    const int lang = LanguageIndex();
+    if (!m_historyList) {
+        auto* dlg = new QDialog(m_frame.get());
+        dlg->setAttribute(Qt::WA_DeleteOnClose);
+        auto* view = new QUndoView(&m_history->Stack(), dlg);
+        view->setEmptyLabel(PickText(lang, "<开始>", "<start>"));
+        view->setAccessibleName(PickText(lang, "历史记录", "History"));
+        auto* layout = new QVBoxLayout(dlg);
+        layout->addWidget(view);
+        dlg->resize(320, 420);
+        m_historyList = dlg;
+    }
+    m_historyList->setWindowTitle(PickText(lang, "历史记录", "History"));
+    m_historyList->show();
+    m_historyList->raise();
 }
 
 bool CVelkorv13App::CloseMainWindow() {
@@ -415,6 +581,10 @@ int CVelkorv13App::InputSourceTemplate() const {
 // ---- commands ----
 
 void CVelkorv13App::OnCommand(int id) {
+    if (id == cmd::kFileSaveAs || (id == cmd::kFileSave && m_document->IsOpen())) {
+        SaveDocument(id == cmd::kFileSaveAs);
+        return;
+    }
     if (m_levels->OnCommand(id) || m_modes->OnCommand(id)) {
         UpdateUi();
         return;
@@ -463,6 +633,29 @@ void CVelkorv13App::OnCommand(int id) {
         break;
     case cmd::kAbout:
         ShowAbout();
+        break;
+    case cmd::kUndo:
+        m_history->Undo();
+        break;
+    case cmd::kRedo:
+        m_history->Redo();
+        break;
+    case cmd::kHistory:
+        ShowHistoryList();
+        break;
+    case cmd::kCompareA[0]:
+    case cmd::kCompareA[1]:
+        m_compare->Select(0);
+        break;
+    case cmd::kCompareB[0]:
+    case cmd::kCompareB[1]:
+        m_compare->Select(1);
+        break;
+    case cmd::kCopyAToB:
+        m_compare->Copy(0, 1);
+        break;
+    case cmd::kCopyBToA:
+        m_compare->Copy(1, 0);
         break;
     case cmd::kExit:
         m_frame->close();
@@ -528,6 +721,7 @@ void CVelkorv13App::UpdateUi() {
     if (!m_frame || !m_windows) return;
     m_connection->NoteStatus();
     m_frame->UpdateStatus();
+    if (m_document) UpdateDocumentText();
     m_levels->UpdateMuteBoxes();
     CViewPage* page = m_windows->CurrentPage();
     const bool eq = page && page->SupportsEq();

@@ -40,6 +40,9 @@ class ModeCommands;
 class PlugJobs;
 class SingleInstance;
 class CViewPage;
+class CompareSlots;
+class EditHistory;
+class OfflineDocument;
 struct MusicPageMemory;
 struct RecaptionHooks;
 
@@ -91,6 +94,9 @@ class CVelkorv13App : public QObject {
     MasterControls& Levels() { return *m_levels; }
     ModeCommands& Modes() { return *m_modes; }
     CNotifier& Notifier() { return *m_notifier; }
+    EditHistory& History() { return *m_history; }
+    CompareSlots& Compare() { return *m_compare; }
+    OfflineDocument& Document() { return *m_document; }
     SimDevice* DemoDevice() const { return m_simDevice.get(); }
     SimTcpServer* DemoServer() const { return m_simServer.get(); }
     SingleInstance* Instance() const { return m_instance.get(); }
@@ -154,6 +160,12 @@ class CVelkorv13App : public QObject {
     void Activate();
     void MachineReset();
     void ShowAbout();
+    void BuildHistory();
+    void UpdateUndoTexts();
+    void ShowHistoryList();
+    void UpdateDocumentText();
+    void SaveDocument(bool askWhere);
+    std::optional<bool> DocumentClosing();
 
     AppOptions m_options;
     AppSettings m_settings;
@@ -177,6 +189,10 @@ class CVelkorv13App : public QObject {
     std::unique_ptr<ModeCommands> m_modes;
     std::unique_ptr<PlugJobs> m_plugs;
     std::unique_ptr<ConnectionController> m_connection;
+    std::unique_ptr<EditHistory> m_history;
+    std::unique_ptr<CompareSlots> m_compare;
+    std::unique_ptr<OfflineDocument> m_document;
+    QPointer<QWidget> m_historyList;
     QTimer m_idleTimer; // stands in for the idle-time command updates
     // The music page's sub-page survives the page (the echo and reverb page goes back to it).
     std::shared_ptr<MusicPageMemory> m_musicMemory;

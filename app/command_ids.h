@@ -37,6 +37,19 @@ inline constexpr int kGateLabel[2] = {32842, 32878};
 inline constexpr int kGateSlider[2] = {32846, 32879};
 inline constexpr int kPitchSlider[2] = {32841, 32880};
 
+// Compare panel, per category [Input, Output], and its menu.
+inline constexpr int kCompareA[2] = {33001, 33003};
+inline constexpr int kCompareB[2] = {33002, 33004};
+inline constexpr int kCopyAToB = 33005;
+inline constexpr int kCopyBToA = 33006;
+
+// Application menu: history and the report.
+inline constexpr int kUndo = 33010;
+inline constexpr int kRedo = 33011;
+inline constexpr int kHistory = 33012;
+inline constexpr int kExportReport = 33013;
+inline constexpr int kFileSaveAs = 33014;
+
 // Status bar.
 inline constexpr int kLinkPane = 120;
 inline constexpr int kModePane = 121;

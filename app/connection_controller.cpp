@@ -123,6 +123,7 @@ void ConnectionController::RunConnected(int displayMs) {
     // A busy notice may arrive between the connect and this routine; it has said it all.
     m_linkFailureTold = m_deviceBusy;
     m_readUnfinished = true;
+    if (m_hooks.linkUp) m_hooks.linkUp();
     DebugOutput("Start thread:SynchronizeData\n");
     m_dev.Jobs().StartReadJob();
     RunSyncDialog({});

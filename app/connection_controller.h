@@ -47,6 +47,7 @@ class ConnectionController : public QObject {
         std::function<int()> language;
         std::function<void(const QString& text, int ms)> showInfo;
         std::function<void()> refreshAll; // the stores were replaced: every window re-reads
+        std::function<void()> linkUp;     // a new link, before its first read
         std::function<void()> updateUi;
         std::function<void()> refreshPitch;
         std::function<void()> levelsChanged;

@@ -128,6 +128,18 @@ void CMainFrame::BuildRibbon(int lang) {
         CRibbonPanel* store = m_ribbon->AddPanel(c, T(texts::kPanelNames[7], lang));
         store->AddButton(cmd::kSaveModeSplit[side], T(texts::kSaveMode, lang), m_saveMenus[side]);
         store->AddButton(cmd::kSaveFile[side], T(texts::kSaveFile, lang));
+
+        m_compareMenus[side] = new QMenu(m_ribbon);
+        m_compareMenus[side]->addAction(QStringLiteral("A→B"))->setData(cmd::kCopyAToB);
+        m_compareMenus[side]->addAction(QStringLiteral("B→A"))->setData(cmd::kCopyBToA);
+        m_comparePanels[side] = m_ribbon->AddPanel(c, PickText(lang, "对比", "Compare"));
+        for (const int slot : {0, 1}) {
+            QToolButton* b = m_comparePanels[side]->AddButton(
+                slot ? cmd::kCompareB[side] : cmd::kCompareA[side], QString(QChar(u'A' + slot)),
+                slot ? nullptr : m_compareMenus[side]);
+            b->setCheckable(true);
+            b->setChecked(slot == 0);
+        }
     }
 
     m_ribbon->AddRowButton(cmd::kConnectIp, T(texts::kConnectIp, lang));
@@ -151,6 +163,25 @@ void CMainFrame::BuildRibbon(int lang) {
     m_openAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     m_saveAction = menu->addAction(T(texts::kMenuSave, lang));
     m_saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    m_saveAsAction = menu->addAction(PickText(lang, "另存为…", "Save As…"));
+    menu->addSeparator();
+    m_undoAction = menu->addAction(PickText(lang, "撤销", "Undo"));
+    m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    m_redoAction = menu->addAction(PickText(lang, "重做", "Redo"));
+    m_redoAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    m_historyAction = menu->addAction(PickText(lang, "历史记录…", "History…"));
+    m_reportAction = menu->addAction(PickText(lang, "导出报告…", "Export report…"));
+    // Undo and redo reach every window of the program, tool windows included.
+    for (QAction* a : {m_undoAction, m_redoAction}) {
+        a->setShortcutContext(Qt::ApplicationShortcut);
+        addAction(a);
+    }
+    connect(m_saveAsAction, &QAction::triggered, this, [this] { Command(cmd::kFileSaveAs); });
+    connect(m_undoAction, &QAction::triggered, this, [this] { Command(cmd::kUndo); });
+    connect(m_redoAction, &QAction::triggered, this, [this] { Command(cmd::kRedo); });
+    connect(m_historyAction, &QAction::triggered, this, [this] { Command(cmd::kHistory); });
+    connect(m_reportAction, &QAction::triggered, this, [this] { Command(cmd::kExportReport); });
     m_recentTitle = menu->addSection(T(texts::kRecentFiles, lang));
     menu->addSeparator();
     m_exitAction = menu->addAction(T(texts::kMenuExit, lang));
@@ -205,7 +236,10 @@ void CMainFrame::BuildStatusBar(int lang) {
     separator->setFrameShadow(QFrame::Sunken);
     bar->addWidget(m_linkPane);
     bar->addWidget(separator);
-    bar->addWidget(m_modePane, 1);
+    bar->addWidget(m_modePane);
+    m_documentPane = new QLabel(bar);
+    m_documentPane->hide();
+    bar->addWidget(m_documentPane, 1);
     m_bypass = new QCheckBox(bar);
     m_bypass->setProperty("controlId", cmd::kEqBypass);
     m_bypass->setFocusPolicy(Qt::TabFocus);
@@ -215,6 +249,15 @@ void CMainFrame::BuildStatusBar(int lang) {
     bar->addPermanentWidget(m_bypass);
     bar->addPermanentWidget(m_reset);
     m_bypass->setText(PickText(lang, "均衡旁路", "Bypass"));
+    m_saveAsAction->setText(PickText(lang, "另存为…", "Save As…"));
+    m_historyAction->setText(PickText(lang, "历史记录…", "History…"));
+    m_reportAction->setText(PickText(lang, "导出报告…", "Export report…"));
+    for (int side : {0, 1}) {
+        m_comparePanels[side]->SetName(PickText(lang, "对比", "Compare"));
+        const QList<QAction*> copy = m_compareMenus[side]->actions();
+        copy[0]->setText(PickText(lang, "复制 A→B", "Copy A→B"));
+        copy[1]->setText(PickText(lang, "复制 B→A", "Copy B→A"));
+    }
     m_reset->setText(PickText(lang, "重置均衡", "Reset EQ"));
     m_bypass->setEnabled(false);
     m_reset->setEnabled(false);
@@ -245,9 +288,39 @@ void CMainFrame::ApplyLanguage(int lang) {
     m_exitAction->setText(T(texts::kMenuExit, lang));
     m_recentTitle->setText(T(texts::kRecentFiles, lang));
     m_bypass->setText(PickText(lang, "均衡旁路", "Bypass"));
+    m_saveAsAction->setText(PickText(lang, "另存为…", "Save As…"));
+    m_historyAction->setText(PickText(lang, "历史记录…", "History…"));
+    m_reportAction->setText(PickText(lang, "导出报告…", "Export report…"));
+    for (int side : {0, 1}) {
+        m_comparePanels[side]->SetName(PickText(lang, "对比", "Compare"));
+        const QList<QAction*> copy = m_compareMenus[side]->actions();
+        copy[0]->setText(PickText(lang, "复制 A→B", "Copy A→B"));
+        copy[1]->setText(PickText(lang, "复制 B→A", "Copy B→A"));
+    }
     m_reset->setText(PickText(lang, "重置均衡", "Reset EQ"));
     m_ribbon->Relayout();
     UpdateStatus();
+}
+
+void CMainFrame::SetDocumentText(const QString& text, const QString& title) {
+    m_documentPane->setText(text);
+    m_documentPane->setVisible(!text.isEmpty());
+    setWindowTitle(title);
+}
+
+void CMainFrame::SetCompareSlot(int slot) {
+    for (int side : {0, 1}) {
+        m_ribbon->Button(cmd::kCompareA[side])->setChecked(slot == 0);
+        m_ribbon->Button(cmd::kCompareB[side])->setChecked(slot == 1);
+    }
+}
+
+void CMainFrame::SetUndoTexts(const QString& undo, bool canUndo, const QString& redo,
+                              bool canRedo) {
+    m_undoAction->setText(undo);
+    m_undoAction->setEnabled(canUndo);
+    m_redoAction->setText(redo);
+    m_redoAction->setEnabled(canRedo);
 }
 
 void CMainFrame::UpdateStatus() {
@@ -300,7 +373,10 @@ bool CMainFrame::AskSaveChanges() {
 void CMainFrame::closeEvent(QCloseEvent* e) {
     if (!m_closing) {
         // A tool window with unsaved edits asks first; quitting would lose them silently.
-        if ((m_hooks.closeTools && !m_hooks.closeTools()) || !AskSaveChanges()) {
+        std::optional<bool> document;
+        if (m_hooks.documentClosing) document = m_hooks.documentClosing();
+        if ((m_hooks.closeTools && !m_hooks.closeTools()) || (document && !*document) ||
+            (!document && !AskSaveChanges())) {
             e->ignore();
             return;
         }

@@ -3,6 +3,7 @@
 
 #include <QMainWindow>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -13,6 +14,7 @@ namespace fenno {
 
 class AppSettings;
 class CRibbonBar;
+class CRibbonPanel;
 class CVelkorv13View;
 class Device;
 struct FileChooser;
@@ -29,6 +31,9 @@ struct FrameHooks {
     std::function<bool(QPoint ribbonPos, int step)> wheel;
     // Asks every shown tool window to close; false when one stays (unsaved edits).
     std::function<bool()> closeTools;
+    // An open file's unsaved edits on closing: nullopt when no file is open (the device's
+    // question follows), else whether to close.
+    std::function<std::optional<bool>()> documentClosing;
     // The window is going: the link is closed with its farewell, notices withdrawn.
     std::function<void()> closing;
 };
@@ -55,6 +60,15 @@ class CMainFrame : public QMainWindow {
     // Link pane, mode pane and the mode menus' check marks.
     void UpdateStatus();
     void RebuildRecentMenu();
+    // The Compare panels' A and B buttons show the active slot.
+    void SetCompareSlot(int slot);
+    // The application menu's undo and redo entries, named after the steps they would take.
+    void SetUndoTexts(const QString& undo, bool canUndo, const QString& redo, bool canRedo);
+    // The open file's name and state in the status bar and the title; empty for none.
+    void SetDocumentText(const QString& text, const QString& title);
+    QLabel* DocumentPane() const { return m_documentPane; }
+    QAction* UndoAction() const { return m_undoAction; }
+    QAction* RedoAction() const { return m_redoAction; }
 
   protected:
     void closeEvent(QCloseEvent* e) override;
@@ -77,6 +91,7 @@ class CMainFrame : public QMainWindow {
     CVelkorv13View* m_view;
     QLabel* m_linkPane;
     QLabel* m_modePane;
+    QLabel* m_documentPane = nullptr;
     QCheckBox* m_bypass;
     QPushButton* m_reset;
     QMenu* m_loadMenus[2] = {};
@@ -84,6 +99,13 @@ class CMainFrame : public QMainWindow {
     QAction* m_openAction = nullptr;
     QAction* m_saveAction = nullptr;
     QAction* m_exitAction = nullptr;
+    QAction* m_saveAsAction = nullptr;
+    QAction* m_undoAction = nullptr;
+    QAction* m_redoAction = nullptr;
+    QAction* m_historyAction = nullptr;
+    QAction* m_reportAction = nullptr;
+    QMenu* m_compareMenus[2] = {};
+    CRibbonPanel* m_comparePanels[2] = {};
     QAction* m_recentTitle = nullptr;
     QList<QAction*> m_recentActions;
     bool m_closing = false;

@@ -37,6 +37,7 @@ std::array<uint32_t, 6> SurroundDistanceFilter(float levelDb) {
 }
 
 int Commands::SendPayload(const uint8_t* payload, size_t length, bool wait) {
+    if (m_onSend) m_onSend();
     Transport* t = m_transport.load();
     if (!t || length == 0) return 0;
     return t->SendPayload(payload, length, wait);

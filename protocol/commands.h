@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <span>
 
@@ -68,6 +69,9 @@ class Commands {
     // The active link; nullptr while none is up (setters still update the stores).
     void SetTransport(Transport* transport) { m_transport = transport; }
     Transport* ActiveTransport() const { return m_transport.load(); }
+    // Called on every send, from the sending thread, before the link is looked at (so also
+    // without one): the edit history learns of changes this way.
+    void SetSendObserver(std::function<void()> observer) { m_onSend = std::move(observer); }
 
     // Routing and raw senders.
     int SendPayload(const uint8_t* payload, size_t length, bool wait);
@@ -148,6 +152,7 @@ class Commands {
     ParamStore& m_store;
     DeviceState& m_state;
     std::atomic<Transport*> m_transport{nullptr}; // set by the GUI, read by sync workers
+    std::function<void()> m_onSend;               // set once before any link
 };
 
 } // namespace fenno

@@ -24,8 +24,7 @@ bool SameRecord(const ParamStore& a, const ParamStore& b, int block, int band) {
 }
 
 bool SameBytes(const ParamStore& a, const ParamStore& b, int offset, int length) {
-    return std::equal(a.eq.begin() + offset, a.eq.begin() + offset + length,
-                      b.eq.begin() + offset);
+    return std::equal(a.eq.begin() + offset, a.eq.begin() + offset + length, b.eq.begin() + offset);
 }
 
 bool SameRow(const ParamStore& a, const ParamStore& b, int row) {
@@ -102,7 +101,8 @@ void CopyStoreItems(ParamStore& into, const ParamStore& from, const StoreDiffere
             into.compressor[size_t(c)] = from.compressor[size_t(c)];
     if (Contains(rows, RowOf(4, 14))) into.musicCompressor = from.musicCompressor;
     for (int ch = 0; ch < kOutputChannels; ++ch)
-        if (Contains(rows, RowOf(ch + 5, 17))) into.delayMode[size_t(ch)] = from.delayMode[size_t(ch)];
+        if (Contains(rows, RowOf(ch + 5, 17)))
+            into.delayMode[size_t(ch)] = from.delayMode[size_t(ch)];
     for (int mic = 0; mic < 2; ++mic) {
         const int first = mic ? 61 : 38;
         for (int i = first; i < first + 3; ++i)
@@ -131,7 +131,8 @@ int SendStoreDifferences(Commands& commands, ParamStore& live, const ParamStore&
     });
     for (int ch = 0; ch < kOutputChannels; ++ch) {
         if (SameBytes(live, target, kSurroundLevelOffset + 4 * ch, 4)) continue;
-        commands.SetSurroundLevel(ch, LoadBeFloat(&target.eq[size_t(kSurroundLevelOffset + 4 * ch)]));
+        commands.SetSurroundLevel(ch,
+                                  LoadBeFloat(&target.eq[size_t(kSurroundLevelOffset + 4 * ch)]));
         ++sent;
     }
     if (!SameBytes(live, target, kSurroundLayoutOffset, kSurroundLayoutSize)) {

@@ -28,8 +28,8 @@ struct StoreDifference {
                paramRows.empty();
     }
     int Count() const {
-        return int(bands.size() + surroundLevels.size() + paramRows.size()) +
-               int(surroundLayout) + int(surroundConfig);
+        return int(bands.size() + surroundLevels.size() + paramRows.size()) + int(surroundLayout) +
+               int(surroundConfig);
     }
 };
 

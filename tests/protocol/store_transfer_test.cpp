@@ -50,7 +50,8 @@ struct Edit {
 const Edit kEdits[] = {
     {"music volume", [](Commands& c) { c.SetParam(kMusicVolume.module, kMusicVolume.index, 9.0); }},
     {"mic volume", [](Commands& c) { c.SetParam(kMicVolume.module, kMicVolume.index, 20.0); }},
-    {"output band", [](Commands& c) { c.SetEqBand(kFirstOutputBlock + 2, 4, 1, 1250, -4.5f, 2.2f); }},
+    {"output band",
+     [](Commands& c) { c.SetEqBand(kFirstOutputBlock + 2, 4, 1, 1250, -4.5f, 2.2f); }},
     {"record EQ band", [](Commands& c) { c.SetEqBand(kRecordEqBlock, 1, 1, 800, 3.0f, 1.0f); }},
     {"compressor", [](Commands& c) { c.SetChannelCompressor(3, -20.0f, 4.0f, 10.0f, 200.0f); }},
     {"delay mode", [](Commands& c) { c.SetDelayMode(1, 0); }},
