@@ -1,9 +1,9 @@
 #include "tools/cli/reports.h"
 
 #include "eq/eq_block.h"
-#include "eq/filter_kind.h"
 #include "protocol/mode_file.h"
 #include "protocol/param_address.h"
+#include "protocol/param_text.h"
 #include "protocol/plug_record.h"
 
 #include <algorithm>
@@ -14,11 +14,6 @@
 namespace fenno::cli {
 
 namespace {
-
-std::string KindName(int kind) {
-    const char* c = KindListCaption(kind, 1);
-    return (c && *c) ? c : "kind " + std::to_string(kind);
-}
 
 json ParamValueJson(const ParamStore& s, const ParamEntry& e) {
     if (e.kind == ValueKind::Raw) {
@@ -42,13 +37,6 @@ std::string NameOf(const ParamEntry& e) {
 std::string ParamLine(const ParamEntry& e, const std::string& value) {
     return "module " + std::to_string(e.module) + " index " + std::to_string(e.index) + " " +
            NameOf(e) + " (" + ValueKindName(e.kind) + "): " + value;
-}
-
-std::string BandText(const EqRecord& r) {
-    char b[96];
-    std::snprintf(b, sizeof b, "%s %dHz %+.1fdB Q %.2f", KindName(r.type).c_str(), r.freqHz,
-                  r.gainDb, r.q);
-    return b;
 }
 
 // Every band record the image holds, block by block (the record EQ lives on the PC only).

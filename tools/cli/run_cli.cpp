@@ -1,4 +1,5 @@
 #include "tools/cli/cli.h"
+#include "tools/cli/report_command.h"
 #include "tools/cli/subcommands.h"
 
 #include <CLI/CLI.hpp>
@@ -111,6 +112,15 @@ int Parse(const std::vector<std::string>& args, Io io) {
         ->add_option("FILE", remoteWritePath, "remote file to send (extension forced to .remo)")
         ->required();
     on(remoteWrite, device([&](Session& s) { return RunRemoteWrite(c, s, remoteWritePath); }));
+
+    ReportArgs reportArgs;
+    auto* report = app.add_subcommand(
+        "report", "write a settings report (PDF) of a mode file, or of the device without one");
+    report->add_option("FILE", reportArgs.file, "mode file; without it the device is read");
+    report->add_option("-o,--output", reportArgs.output, "PDF to write")->required();
+    report->add_option("--lang", reportArgs.language, "language of the report: en or zh")
+        ->check(CLI::IsMember({"en", "zh"}));
+    on(report, [&] { return RunReport(c, reportArgs); });
 
     // CLI11 takes the arguments last first.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
