@@ -35,6 +35,7 @@
 #include "ui/channels/surround/surround_page.h"
 #include "ui/controls/page_widgets.h"
 #include "ui/effects/echo_reverb_page.h"
+#include "ui/report/settings_report.h"
 #include "ui/tools/features/features_window.h"
 #include "ui/tools/settings/auto_sub_dialog.h"
 #include "ui/tools/settings/input_source_window.h"
@@ -329,6 +330,39 @@ void CVelkorv13App::BuildHistory() {
     m_document = std::make_unique<OfflineDocument>(*m_device, *m_history, std::move(doc));
     connect(m_document.get(), &OfflineDocument::changed, this, [this] { UpdateDocumentText(); });
     connect(&m_signals, &DeviceSignals::languageChanged, this, [this] { UpdateDocumentText(); });
+}
+
+void CVelkorv13App::ExportReport() {
+    const int lang = LanguageIndex();
+    m_history->Settle();
+    const QString suggested =
+        (m_document->IsOpen() ? QFileInfo(m_document->FileName()).completeBaseName()
+                              : QStringLiteral("fenno-report")) +
+        QStringLiteral(".pdf");
+    const QString path =
+        QFileDialog::getSaveFileName(m_frame.get(), PickText(lang, "导出报告", "Export report"),
+                                     suggested, QStringLiteral("PDF (*.pdf)"));
+    if (path.isEmpty()) return;
+    ReportSource source;
+    std::optional<DeviceInfo> identity;
+    std::optional<MachineSettingsBytes> settings;
+    if (m_device->IsConnected()) {
+        source.kind = ReportSource::DeviceMode;
+        source.mode = m_device->State().currentMode;
+        identity = m_device->State().Info();
+        std::lock_guard lock(m_device->State().mutex);
+        settings = m_device->State().machineSettingsSent;
+    } else if (m_document->IsOpen()) {
+        source.fileName = m_document->FileName();
+    }
+    const ReportInput input{
+        m_device->Store(), identity, source, settings, QDateTime::currentDateTime(), lang};
+    const ReportResult result = WriteSettingsReport(input, path);
+    if (!result.ok)
+        QMessageBox::warning(m_frame.get(), PickText(lang, "导出报告", "Export report"),
+                             result.error);
+    else
+        ShowInfo(PickText(lang, "报告已导出", "Report exported"), kNoteMs);
 }
 
 void CVelkorv13App::UpdateDocumentText() {
@@ -642,6 +676,9 @@ void CVelkorv13App::OnCommand(int id) {
         break;
     case cmd::kHistory:
         ShowHistoryList();
+        break;
+    case cmd::kExportReport:
+        ExportReport();
         break;
     case cmd::kCompareA[0]:
     case cmd::kCompareA[1]:

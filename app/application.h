@@ -164,6 +164,7 @@ class CVelkorv13App : public QObject {
     void UpdateUndoTexts();
     void ShowHistoryList();
     void UpdateDocumentText();
+    void ExportReport();
     void SaveDocument(bool askWhere);
     std::optional<bool> DocumentClosing();
 

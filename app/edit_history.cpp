@@ -153,8 +153,8 @@ bool EditHistory::eventFilter(QObject* watched, QEvent* e) {
         return QObject::eventFilter(watched, e);
     auto* w = static_cast<QWidget*>(watched);
     const bool starts = e->type() == QEvent::MouseButtonPress ||
-                        e->type() == QEvent::MouseButtonDblClick ||
-                        e->type() == QEvent::KeyPress || e->type() == QEvent::Wheel;
+                        e->type() == QEvent::MouseButtonDblClick || e->type() == QEvent::KeyPress ||
+                        e->type() == QEvent::Wheel;
     // A gesture is named after where it began; a dialog or menu it opens does not rename it,
     // except that a menu's chosen entry names the step.
     if (starts && !m_control) {
@@ -243,8 +243,7 @@ void EditHistory::Restart() {
 
 void EditHistory::OfferLostChanges() {
     // What the user saw as done but the device does not hold, among what the steps changed.
-    const StoreDifference lost =
-        Intersect(DiffStores(m_baseline, m_dev.Store()), TouchedItems());
+    const StoreDifference lost = Intersect(DiffStores(m_baseline, m_dev.Store()), TouchedItems());
     if (lost.Empty()) {
         m_stack.clear();
         return;
@@ -259,9 +258,9 @@ void EditHistory::OfferLostChanges() {
     const QString list = QStringLiteral("\n- ") + names.join(QStringLiteral("\n- "));
     const QString text =
         PickText(lang, "以下更改没有到达设备：", "These changes did not reach the amplifier:") +
-        list + QStringLiteral("\n\n") +
-        PickText(lang, "是否重新发送？", "Send them again?");
-    const bool again = m_hooks.ask && m_hooks.ask(PickText(lang, "更改未送达", "Changes not sent"), text);
+        list + QStringLiteral("\n\n") + PickText(lang, "是否重新发送？", "Send them again?");
+    const bool again =
+        m_hooks.ask && m_hooks.ask(PickText(lang, "更改未送达", "Changes not sent"), text);
     if (!again) {
         m_stack.clear();
         return;

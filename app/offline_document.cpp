@@ -91,8 +91,8 @@ bool OfflineDocument::AfterLinkRead() {
         m_aside.reset();
         return false; // equal: the link goes on without a question
     }
-    const LinkChoice choice = m_hooks.askLinkChoice ? m_hooks.askLinkChoice(FileName())
-                                                    : LinkChoice::UseDevice;
+    const LinkChoice choice =
+        m_hooks.askLinkChoice ? m_hooks.askLinkChoice(FileName()) : LinkChoice::UseDevice;
     switch (choice) {
     case LinkChoice::WriteToDevice:
         RestoreFileStores();
@@ -123,8 +123,8 @@ OfflineDocument::LinkChoice OfflineDocument::AskWithBox(QWidget* parent, int lan
                              "The device's settings differ from the open file %1.")
                         .arg(fileName),
                     QMessageBox::NoButton, parent);
-    QPushButton* write = box.addButton(PickText(lang, "写入设备", "Write to device"),
-                                       QMessageBox::AcceptRole);
+    QPushButton* write =
+        box.addButton(PickText(lang, "写入设备", "Write to device"), QMessageBox::AcceptRole);
     QPushButton* use =
         box.addButton(PickText(lang, "使用设备", "Use device"), QMessageBox::ActionRole);
     box.addButton(QMessageBox::Cancel);

@@ -2,15 +2,15 @@
 #include "app/command_ids.h"
 #include "app/compare_slots.h"
 #include "app/edit_history.h"
+#include "app/master_controls.h"
 #include "eq/eq_block.h"
-#include "ui/eq/eq_plot_geometry.h"
 #include "protocol/eq_record.h"
 #include "protocol/param_address.h"
-#include "app/master_controls.h"
 #include "tests/app/app_rig.h"
 #include "ui/channels/output_page.h"
 #include "ui/eq/eq_editor_group.h"
 #include "ui/eq/eq_panel.h"
+#include "ui/eq/eq_plot_geometry.h"
 
 #include <QAction>
 #include <QToolButton>
