@@ -6,7 +6,10 @@
 #include "eq/filter_kind.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <nlopt.hpp>
 #include <numbers>
 
@@ -24,11 +27,12 @@ constexpr double kBoostPenalty = 50.0;
 constexpr double kFitPeqQMin = 0.3;
 constexpr double kFitPeqQMax = 15.0; // inside the PEQ rule of 0.1..30; narrower helps no room
 constexpr double kShelfQMin = 0.4;
-constexpr double kShelfQMax = 0.9; // above ~0.7 a shelf overshoots; more only adds bumps
+constexpr double kShelfQMax = 0.707; // above this a shelf overshoots: a cut would add boost
 constexpr double kDefaultShelfQ = 0.7;
+constexpr double kDipFlankDb = 0.25; // a dip's flanks end where it is this close to average
 constexpr double kStopBelowDb = 0.2; // the greedy step stops once no error area is this high
-constexpr int kMaxEvaluations = 400;
-constexpr double kStep = 1e-4; // forward-difference step in the optimiser's units
+constexpr int kMaxEvaluations = 200;
+constexpr double kStep = 1e-5; // difference step for the coefficients, optimiser's units
 
 struct Poly {
     double n0, n1, n2, d0, d1, d2;
@@ -50,6 +54,33 @@ double LevelDb(const Poly& p, double phi) {
     const double num = std::max(p.n0 - p.n1 * phi + p.n2 * phi * phi, 1e-30);
     const double den = std::max(p.d0 - p.d1 * phi + p.d2 * phi * phi, 1e-30);
     return 10.0 * std::log10(num / den);
+}
+
+// log2 for positive normal doubles, good to about 1e-9: the optimiser's inner loop spends most
+// of its time in logarithms, and a series on the mantissa is several times cheaper than
+// std::log10. Results the user sees are evaluated with LevelDb.
+double FastLog2(double x) {
+    uint64_t bits = std::bit_cast<uint64_t>(x);
+    const int exponent = int((bits >> 52) & 0x7FF) - 1023;
+    bits = (bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull; // mantissa in [1, 2)
+    double m = std::bit_cast<double>(bits);
+    int e = exponent;
+    if (m > std::numbers::sqrt2) { // centre the series on 1: m in [0.707, 1.414)
+        m *= 0.5;
+        ++e;
+    }
+    const double t = (m - 1.0) / (m + 1.0);
+    const double t2 = t * t;
+    const double series =
+        t * (1.0 + t2 * (1.0 / 3 + t2 * (1.0 / 5 + t2 * (1.0 / 7 + t2 * (1.0 / 9 + t2 / 11)))));
+    return e + series * (2.0 / std::numbers::ln2);
+}
+
+double FastLevelDb(const Poly& p, double phi) {
+    const double num = std::max(p.n0 - p.n1 * phi + p.n2 * phi * phi, 1e-30);
+    const double den = std::max(p.d0 - p.d1 * phi + p.d2 * phi * phi, 1e-30);
+    constexpr double kDbPerOctave = 10.0 * 0.30102999566398120; // 10 log10(2)
+    return kDbPerOctave * FastLog2(num / den);
 }
 
 double PhiOf(double f) {
@@ -75,27 +106,67 @@ void AddBand(int kind, double f, double g, double q, std::span<const double> phi
 // What the optimiser sees: per band log2 f, gain dB, log2 Q.
 struct Problem {
     std::vector<double> phi;
-    std::vector<double> weight; // 1/sum of weights inside the range, 0 outside or on a dip
-    std::vector<double> base;   // residual with the free bands flat
-    std::vector<double> fixed;  // fixed bands' level, for the boost limit
+    std::vector<double> weight;    // 1/sum of weights inside the range, 0 outside or on a dip
+    std::vector<double> dipWeight; // on a narrow dip: weight of any boost put there
+    std::vector<double> base;      // residual with the free bands flat
+    std::vector<double> fixed;     // fixed bands' level, for the boost limit
     std::vector<int> kinds;
     double maxBoost = 6;
-    // Scratch, sized once.
-    std::vector<double> resp, trial, coef;
+    // Scratch, sized once: each band's level and its three derivatives per grid point.
+    std::vector<double> resp, dresp, coef;
 };
 
-void BandCurve(const Problem& pr, int kind, const double* x, double* out) {
-    const Poly p = PolyOf(ComputeBiquad(kind, std::exp2(x[0]), x[1], std::exp2(x[2]), 0.0, kFs));
-    for (size_t i = 0; i < pr.phi.size(); ++i)
-        out[i] = LevelDb(p, pr.phi[i]);
+Poly BandPoly(int kind, const double* x) {
+    return PolyOf(ComputeBiquad(kind, std::exp2(x[0]), x[1], std::exp2(x[2]), 0.0, kFs));
+}
+
+Poly Scaled(const Poly& a, const Poly& b, double s) {
+    return {(a.n0 - b.n0) * s, (a.n1 - b.n1) * s, (a.n2 - b.n2) * s,
+            (a.d0 - b.d0) * s, (a.d1 - b.d1) * s, (a.d2 - b.d2) * s};
+}
+
+// A band's level and, when asked, its derivatives. The level is 10 log10(N/D) with N and D
+// quadratic in phi, so d level = 10/ln10 (dN/N - dD/D): the polynomial coefficients are
+// differentiated once per band (central differences, they are smooth), and no logarithm is
+// needed per derivative.
+void BandCurve(const Problem& pr, int kind, const double* x, double* out, double* deriv) {
+    const Poly p = BandPoly(kind, x);
+    const size_t np = pr.phi.size();
+    if (!deriv) {
+        for (size_t i = 0; i < np; ++i)
+            out[i] = FastLevelDb(p, pr.phi[i]);
+        return;
+    }
+    std::array<Poly, 3> d{};
+    for (size_t k = 0; k < 3; ++k) {
+        std::array<double, 3> xp{x[0], x[1], x[2]}, xm = xp;
+        xp[k] += kStep;
+        xm[k] -= kStep;
+        d[k] = Scaled(BandPoly(kind, xp.data()), BandPoly(kind, xm.data()), 0.5 / kStep);
+    }
+    constexpr double kDbPerNeper = 10.0 / std::numbers::ln10;
+    for (size_t i = 0; i < np; ++i) {
+        const double f = pr.phi[i];
+        const double num = std::max(p.n0 - p.n1 * f + p.n2 * f * f, 1e-30);
+        const double den = std::max(p.d0 - p.d1 * f + p.d2 * f * f, 1e-30);
+        out[i] = 10.0 * 0.30102999566398120 * FastLog2(num / den);
+        const double in = 1.0 / num, id = 1.0 / den;
+        for (size_t k = 0; k < 3; ++k) {
+            const Poly& q = d[k];
+            deriv[k * np + i] = kDbPerNeper * ((q.n0 - q.n1 * f + q.n2 * f * f) * in -
+                                               (q.d0 - q.d1 * f + q.d2 * f * f) * id);
+        }
+    }
 }
 
 double Objective(const std::vector<double>& x, std::vector<double>& grad, void* data) {
     Problem& pr = *static_cast<Problem*>(data);
     const size_t n = pr.kinds.size();
     const size_t np = pr.phi.size();
+    const bool wantGrad = !grad.empty();
     for (size_t b = 0; b < n; ++b)
-        BandCurve(pr, pr.kinds[b], &x[3 * b], &pr.resp[b * np]);
+        BandCurve(pr, pr.kinds[b], &x[3 * b], &pr.resp[b * np],
+                  wantGrad ? &pr.dresp[3 * b * np] : nullptr);
     double j = 0;
     for (size_t i = 0; i < np; ++i) {
         double sum = 0;
@@ -103,22 +174,20 @@ double Objective(const std::vector<double>& x, std::vector<double>& grad, void* 
             sum += pr.resp[b * np + i];
         const double r = pr.base[i] + sum;
         const double excess = std::max(0.0, pr.fixed[i] + sum - pr.maxBoost);
-        j += pr.weight[i] * r * r + kBoostPenalty * excess * excess / double(np);
-        pr.coef[i] = 2.0 * pr.weight[i] * r + 2.0 * kBoostPenalty * excess / double(np);
+        // Inside a narrow dip nothing is asked of the EQ, but boosting into it is not free.
+        const double chase = std::max(0.0, sum);
+        j += pr.weight[i] * r * r + kBoostPenalty * excess * excess / double(np) +
+             pr.dipWeight[i] * chase * chase;
+        pr.coef[i] = 2.0 * pr.weight[i] * r + 2.0 * kBoostPenalty * excess / double(np) +
+                     2.0 * pr.dipWeight[i] * chase;
     }
-    if (!grad.empty()) {
-        std::vector<double> xs(x);
-        for (size_t b = 0; b < n; ++b) {
-            for (size_t k = 0; k < 3; ++k) {
-                const size_t at = 3 * b + k;
-                xs[at] = x[at] + kStep;
-                BandCurve(pr, pr.kinds[b], &xs[3 * b], pr.trial.data());
-                xs[at] = x[at];
-                double d = 0;
-                for (size_t i = 0; i < np; ++i)
-                    d += pr.coef[i] * (pr.trial[i] - pr.resp[b * np + i]);
-                grad[at] = d / kStep;
-            }
+    if (wantGrad) {
+        for (size_t k = 0; k < 3 * n; ++k) {
+            const double* dk = &pr.dresp[k * np];
+            double g = 0;
+            for (size_t i = 0; i < np; ++i)
+                g += pr.coef[i] * dk[i];
+            grad[k] = g;
         }
     }
     return j;
@@ -229,20 +298,43 @@ AutoEqResult AutoEq(int block, const Curve& measurement, std::span<const BandSet
     const std::vector<double> grid = LogGrid(kGridLow, kGridHigh, kFitPointsPerOctave);
     const size_t np = grid.size();
     std::vector<double> m = CurveOn(smooth, grid);
-    std::vector<double> wide(np), weight(np, 0.0);
+    std::vector<double> wide(np), weight(np, 0.0), dipWeight(np, 0.0);
+    // The grid is evenly spaced in octaves, so half an octave is a fixed number of points.
+    const size_t halfOctave = kFitPointsPerOctave / 2;
     for (size_t i = 0; i < np; ++i) {
+        const size_t a = i > halfOctave ? i - halfOctave : 0;
+        const size_t b = std::min(np - 1, i + halfOctave);
+        double s = 0;
+        for (size_t k = a; k <= b; ++k)
+            s += m[k];
+        wide[i] = s / double(b - a + 1);
+    }
+    // A narrow dip is a point well below the one-octave average, together with its flanks
+    // down to where the curve meets the average again. The average is taken a second time
+    // without the dips' cores, which would otherwise pull it down onto the flanks.
+    std::vector<bool> dip(np, false);
+    for (size_t i = 0; i < np; ++i)
+        dip[i] = m[i] - wide[i] < -std::fabs(o.dipDepthDb);
+    for (size_t i = 0; i < np; ++i) {
+        const size_t a = i > halfOctave ? i - halfOctave : 0;
+        const size_t b = std::min(np - 1, i + halfOctave);
         double s = 0;
         int n = 0;
-        for (size_t k = 0; k < np; ++k)
-            if (std::fabs(std::log2(grid[k] / grid[i])) <= 0.5) {
+        for (size_t k = a; k <= b; ++k)
+            if (!dip[k]) {
                 s += m[k];
                 ++n;
             }
-        wide[i] = s / n;
+        if (n > 0) wide[i] = s / n;
     }
+    for (size_t i = 1; i < np; ++i)
+        if (dip[i - 1] && m[i] - wide[i] < -kDipFlankDb) dip[i] = true;
+    for (size_t i = np - 1; i-- > 0;)
+        if (dip[i + 1] && m[i] - wide[i] < -kDipFlankDb) dip[i] = true;
     for (size_t i = 0; i < np; ++i) {
         if (grid[i] < lo * 0.999 || grid[i] > hi * 1.001) continue;
-        if (m[i] - wide[i] < -std::fabs(o.dipDepthDb)) {
+        if (dip[i]) {
+            dipWeight[i] = 1.0;
             ++result.pointsLeftOut;
             continue;
         }
@@ -255,6 +347,8 @@ AutoEqResult AutoEq(int block, const Curve& measurement, std::span<const BandSet
         return result;
     }
     for (double& w : weight)
+        w /= result.pointsUsed;
+    for (double& w : dipWeight)
         w /= result.pointsUsed;
 
     // Level offset: measurement and target both at mean 0 over the counted points.
@@ -298,12 +392,13 @@ AutoEqResult AutoEq(int block, const Curve& measurement, std::span<const BandSet
         Problem pr;
         pr.phi = phi;
         pr.weight = weight;
+        pr.dipWeight = dipWeight;
         pr.base = base;
         pr.fixed = fixedLevel;
         pr.maxBoost = maxBoost;
         const size_t n = bands.size();
         pr.resp.assign(n * np, 0.0);
-        pr.trial.assign(np, 0.0);
+        pr.dresp.assign(3 * n * np, 0.0);
         pr.coef.assign(np, 0.0);
         std::vector<double> x(3 * n), lb(3 * n), ub(3 * n);
         for (size_t b = 0; b < n; ++b) {

@@ -402,12 +402,8 @@ std::string ApoFrequency(double hz) {
 
 std::string WriteApo(std::span<const FilterBand> bands, std::string_view title) {
     std::string out = "# " + std::string(title) + "\r\n";
-    int n = 0;
-    for (const FilterBand& b : bands) {
-        ++n;
-        if (!ApoType(b.kind)) continue;
-        out += "Filter " + std::to_string(n) + ": ON " + FilterBody(b) + "\r\n";
-    }
+    for (const FilterBand& b : bands)
+        if (ApoType(b.kind)) out += "Filter: ON " + FilterBody(b) + "\r\n";
     return out;
 }
 

@@ -167,10 +167,12 @@ Curve Smooth(const Curve& c, int fraction) {
     const double half = 0.5 / fraction;
     Curve out = c;
     for (size_t i = 0; i < n; ++i) {
-        const size_t a =
-            size_t(std::lower_bound(logf.begin(), logf.end(), logf[i] - half) - logf.begin());
-        const size_t b =
-            size_t(std::upper_bound(logf.begin(), logf.end(), logf[i] + half) - logf.begin());
+        // A little slack, so rows exactly half a window away count on both sides alike.
+        constexpr double kSlack = 1e-9;
+        const size_t a = size_t(
+            std::lower_bound(logf.begin(), logf.end(), logf[i] - half - kSlack) - logf.begin());
+        const size_t b = size_t(
+            std::upper_bound(logf.begin(), logf.end(), logf[i] + half + kSlack) - logf.begin());
         const double sw = cw[b] - cw[a];
         if (sw > 0) out.db[i] = (cwd[b] - cwd[a]) / sw;
     }

@@ -43,12 +43,18 @@ BandSetting StoredBand(int band, int kind, double freqHz, double gainDb, double 
     const int freq =
         int(std::lround(std::clamp(freqHz, double(kBandFreqMin), double(kBandFreqMax))));
     const float gain = float(std::round(gainDb * 10.0) / 10.0);
-    // Q to the nearest thousandth, nudged so the record's truncation keeps that thousandth.
-    const float qr = float(std::round(q * 1000.0) / 1000.0 + 0.0002);
+    // Q to the nearest thousandth. The record truncates q * 1000 in single precision, which
+    // turns some thousandths (1.009) into the one below; those get a nudge that SetEqBand
+    // passes on, so the record holds the thousandth meant.
+    const double thousandths = std::round(q * 1000.0);
+    float qr = float(thousandths / 1000.0);
+    if (DecodeEqRecord(EncodeEqRecord(gain, freq, qr, uint8_t(kind)).data()).q * 1000.0f <
+        float(thousandths) - 0.5f)
+        qr = float((thousandths + 0.2) / 1000.0);
     const EqRecord r = DecodeEqRecord(EncodeEqRecord(gain, freq, qr, uint8_t(kind)).data());
     s.freqHz = r.freqHz;
     s.gainDb = r.gainDb;
-    s.q = r.q;
+    s.q = qr;
     return s;
 }
 

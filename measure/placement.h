@@ -24,7 +24,9 @@ struct BandSetting {
 // the crossover, 13 and 14 the hidden delay split), every band of the other blocks.
 std::vector<int> FreeBands(int block);
 
-// What a band holds once its record is written: whole Hz, 0.1 dB, Q as the record truncates it.
+// What a band holds once its record is written: whole Hz, 0.1 dB, Q to 0.001. The Q given back
+// is the value to pass to SetEqBand for that thousandth to reach the record (for a few values
+// it is 0.0002 above it, because the record truncates in single precision).
 BandSetting StoredBand(int band, int kind, double freqHz, double gainDb, double q);
 
 // The flat band a free band gets when nothing is placed on it: PEQ, 0 dB, Q 1.41 at the
