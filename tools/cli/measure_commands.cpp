@@ -9,8 +9,10 @@
 #include "protocol/session.h"
 #include "tools/cli/reports.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -217,12 +219,13 @@ int RunAutoEq(const Context& c, const AutoEqArgs& a) {
         return kExitUsage;
     }
     const int free = int(FreeBands(a.block).size());
-    if (a.bands < 1 || a.bands > free) {
+    const int bands = a.bands == 0 ? std::min(10, free) : a.bands;
+    if (bands < 1 || bands > free) {
         c.io.err << "--bands must be 1.." << free << " for block " << a.block << "\n";
         return kExitUsage;
     }
     if (!CheckModeArgs(c, a.mode, false)) return kExitUsage;
-    o.bands = a.bands;
+    o.bands = bands;
     o.maxBoostDb = a.maxBoost;
     o.shelves = a.shelves;
     o.smoothing = a.smoothing;
@@ -266,7 +269,7 @@ int RunAutoEq(const Context& c, const AutoEqArgs& a) {
 
     return OnStore(c, a.mode, true, [&](const ParamStore& store, std::vector<BlockImport>& set) {
         const AutoEqResult r = AutoEq(a.block, *measured, FixedBands(store, a.block), o);
-        const std::vector<BandSetting> fitted(r.bands.begin(), r.bands.begin() + a.bands);
+        const std::vector<BandSetting> fitted(r.bands.begin(), r.bands.begin() + bands);
         if (c.opt.json) {
             json j = BandsJson(a.block, fitted);
             j["rms_before_db"] = std::round(r.rmsBeforeDb * 100.0) / 100.0;

@@ -26,7 +26,7 @@ struct AutoEqArgs {
     int block = 0;
     std::string measurement;
     ModeTarget mode;
-    int bands = 10;
+    int bands = 0; // 0: ten, or every free band when the block has fewer
     std::string range = "20-16000";
     double maxBoost = 6;
     std::string target = "flat"; // flat | tilt:DB_PER_OCT | house curve file

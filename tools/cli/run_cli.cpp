@@ -143,7 +143,7 @@ int Parse(const std::vector<std::string>& args, Io io) {
     autoeq->add_option("--mode", autoArgs.mode.modeIn, "mode file to start from (else the device)");
     autoeq->add_option("-o", autoArgs.mode.modeOut, "mode file to write");
     autoeq->add_option("--bands", autoArgs.bands,
-                       "bands to fit (default 10, at most the free ones)");
+                       "bands to fit (default 10, or all free bands when fewer)");
     autoeq->add_option("--range", autoArgs.range, "LO-HI in Hz (default 20-16000)");
     autoeq->add_option("--max-boost", autoArgs.maxBoost, "dB (default 6)")
         ->check(CLI::Range(0.0, 15.0));
