@@ -10,6 +10,10 @@
 namespace fenno {
 namespace {
 
+// No sound level or curve offset comes near this; a larger number is a damaged row, and would
+// overflow the graph's single-precision curves.
+constexpr double kMaxLevelDb = 1000.0;
+
 // Fields of a row. Semicolons and tabs leave commas free to be decimal marks; blank-separated
 // rows take a comma inside a field as decimal and a trailing one as a separator; a row of
 // commas alone is comma-separated.
@@ -89,7 +93,7 @@ std::optional<Curve> ReadPairs(std::string_view text, size_t minRows, TextPair* 
             if (!rows.empty() && bad++ == 0) firstBad = line;
             continue;
         }
-        if (!(v[0] > 0) || !std::isfinite(v[1])) {
+        if (!(v[0] > 0) || !(std::fabs(v[1]) <= kMaxLevelDb)) {
             if (bad++ == 0) firstBad = line;
             continue;
         }

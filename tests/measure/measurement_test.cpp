@@ -38,7 +38,7 @@ TEST(ReadMeasurement, EverySeparatorAndDecimalMarkOfTheField) {
 
 TEST(ReadMeasurement, RefusesWhatHoldsNoCurve) {
     for (const char* text : {"", "* only a header\n", "hello world\n", "100 80\n", "0 80\n-5 70\n",
-                             "20 nan\n100 inf\n", "\x00\x01\x02"}) {
+                             "20 nan\n100 inf\n", "20 1e300\n100 -4000\n", "\x00\x01\x02"}) {
         TextPair why;
         EXPECT_FALSE(ReadMeasurement(text, &why)) << text;
         EXPECT_FALSE(why.en.empty());
