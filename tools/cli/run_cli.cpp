@@ -1,4 +1,5 @@
 #include "tools/cli/cli.h"
+#include "tools/cli/measure_commands.h"
 #include "tools/cli/report_command.h"
 #include "tools/cli/subcommands.h"
 
@@ -121,6 +122,46 @@ int Parse(const std::vector<std::string>& args, Io io) {
     report->add_option("--lang", reportArgs.language, "language of the report: en or zh")
         ->check(CLI::IsMember({"en", "zh"}));
     on(report, [&] { return RunReport(c, reportArgs); });
+
+    std::string importTarget, importFile;
+    ModeTarget importMode;
+    auto* eqImport = app.add_subcommand(
+        "eq-import", "set a block's free bands from a REW or Equalizer APO filter file");
+    eqImport->add_option("BLOCK", importTarget, "EQ block 0..23, or outputs (APO channel sections)")
+        ->required();
+    eqImport->add_option("FILE", importFile, "filter file")->required();
+    eqImport->add_option("--mode", importMode.modeIn, "mode file to start from (else the device)");
+    eqImport->add_option("-o", importMode.modeOut, "mode file to write");
+    on(eqImport, [&] { return RunEqImport(c, importTarget, importFile, importMode); });
+
+    int exportBlock = 0;
+    std::string exportFormat = "apo", exportPath;
+    ModeTarget exportMode;
+    auto* eqExport = app.add_subcommand("eq-export", "write a block's free bands as a filter file");
+    eqExport->add_option("BLOCK", exportBlock)->required()->check(CLI::Range(0, 23));
+    eqExport->add_option("--mode", exportMode.modeIn, "mode file to read (else the device)");
+    eqExport->add_option("--format", exportFormat, "apo, rew or biquad")
+        ->check(CLI::IsMember({"apo", "rew", "biquad"}));
+    eqExport->add_option("-o", exportPath, "file to write (else standard output)");
+    on(eqExport, [&] { return RunEqExport(c, exportBlock, exportFormat, exportPath, exportMode); });
+
+    AutoEqArgs autoArgs;
+    auto* autoeq = app.add_subcommand("autoeq", "fit a block's free bands to a target");
+    autoeq->add_option("BLOCK", autoArgs.block)->required()->check(CLI::Range(0, 23));
+    autoeq->add_option("MEASUREMENT", autoArgs.measurement, "REW text export or FRD file")
+        ->required();
+    autoeq->add_option("--mode", autoArgs.mode.modeIn, "mode file to start from (else the device)");
+    autoeq->add_option("-o", autoArgs.mode.modeOut, "mode file to write");
+    autoeq->add_option("--bands", autoArgs.bands,
+                       "bands to fit (default 10, or all free bands when fewer)");
+    autoeq->add_option("--range", autoArgs.range, "LO-HI in Hz (default 20-16000)");
+    autoeq->add_option("--max-boost", autoArgs.maxBoost, "dB (default 6)")
+        ->check(CLI::Range(0.0, 15.0));
+    autoeq->add_option("--target", autoArgs.target, "flat, tilt:DB_PER_OCT or a house curve file");
+    autoeq->add_flag("--shelves", autoArgs.shelves, "fit one low and one high shelf too");
+    autoeq->add_option("--smoothing", autoArgs.smoothing, "1/N octave: 3, 6, 12, 24, or 0")
+        ->check(CLI::IsMember({0, 3, 6, 12, 24}));
+    on(autoeq, [&] { return RunAutoEq(c, autoArgs); });
 
     // CLI11 takes the arguments last first.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
