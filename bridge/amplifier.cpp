@@ -371,6 +371,8 @@ Snapshot Amplifier::TakeSnapshot() {
 }
 
 void Amplifier::PublishDiscovery() {
+    // Offline, nothing is sent: the next connect publishes everything anyway.
+    if (!m_mqtt.Connected()) return;
     std::set<std::string> now;
     for (const Entity& e : m_entities) {
         const std::string topic = m_topics.Config(e);
@@ -384,6 +386,7 @@ void Amplifier::PublishDiscovery() {
 }
 
 void Amplifier::PublishStates(bool force) {
+    if (!m_mqtt.Connected()) return;
     const Snapshot snap = TakeSnapshot();
     for (const Entity& e : m_entities) {
         auto payload = StatePayload(e, snap);
@@ -399,7 +402,7 @@ void Amplifier::PublishStates(bool force) {
 }
 
 void Amplifier::PublishAvailability(bool online, bool force) {
-    if (!force && m_availability == online) return;
+    if (!m_mqtt.Connected() || (!force && m_availability == online)) return;
     if (m_mqtt.Publish(m_topics.Availability(), online ? kOnline : kOffline, true))
         m_availability = online;
 }
