@@ -34,13 +34,15 @@ double WriteSeconds(const std::string& devices, const std::string& file) {
     const cli::Context c{{}, {out, err}};
     const auto start = std::chrono::steady_clock::now();
     const int status = cli::RunFleet(c, devices, cli::kDefaultFleetJobs, cli::FleetWrite(file));
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double s =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (status != 0) return -1;
     return s;
 }
 
 void BM_FleetWrite16VersusOne(benchmark::State& state) {
-    const fs::path dir = fs::temp_directory_path() / ("fenno_fleet_bench_" + std::to_string(getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("fenno_fleet_bench_" + std::to_string(getpid()));
     fs::create_directories(dir);
     std::vector<std::unique_ptr<Amp>> amps;
     for (int i = 0; i < kFleetSize; ++i) {
