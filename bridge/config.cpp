@@ -149,7 +149,7 @@ bool ParseConfigText(std::string_view text, BridgeConfig& config, std::string& e
     json root;
     try {
         root = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) { // also a number too large for a double
         error = std::string("not JSON: ") + e.what();
         return false;
     }

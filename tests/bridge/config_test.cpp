@@ -36,6 +36,7 @@ TEST(BridgeConfigFile, FaultsNameWhere) {
         const char* error;
     } cases[] = {
         {"not JSON", "{", "not JSON"},
+        {"a number beyond a double", "440e663", "not JSON"},
         {"a list", "[]", "must be a JSON object"},
         {"no amplifiers", R"({"mqtt": {}})", "amplifiers must be a non-empty list"},
         {"typo in a key", R"({"amplifers": []})", "unknown key 'amplifers'"},
