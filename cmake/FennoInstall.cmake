@@ -20,6 +20,17 @@ endif()
 set(FENNO_UDEV_RULES_DIR lib/udev/rules.d CACHE STRING "Where the hidraw access rule goes")
 install(FILES ${FENNO_PACKAGING_DIR}/70-fenno.rules DESTINATION ${FENNO_UDEV_RULES_DIR})
 
+# fenno-bridge as a service: a unit template per configuration file, and an example file.
+set(FENNO_SYSTEMD_UNIT_DIR lib/systemd/system CACHE STRING "Where the fenno-bridge unit goes")
+set(FENNO_BIN_DIR ${CMAKE_INSTALL_FULL_BINDIR})
+set(FENNO_DOC_DIR ${CMAKE_INSTALL_FULL_DOCDIR})
+configure_file(${FENNO_PACKAGING_DIR}/fenno-bridge@.service.in
+               ${CMAKE_CURRENT_BINARY_DIR}/packaging/fenno-bridge@.service @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/fenno-bridge@.service
+        DESTINATION ${FENNO_SYSTEMD_UNIT_DIR})
+install(FILES ${FENNO_PACKAGING_DIR}/fenno-bridge-example.json ${CMAKE_CURRENT_SOURCE_DIR}/docs/bridge.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 # Debian wants the changelog and manual pages gzipped without a timestamp, so that rebuilds give
 # the same bytes.
 function(fenno_gzip source result)
@@ -68,6 +79,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Without a platform plugin Qt cannot open a window; the font carries the Chinese captions.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei")
+# The bridge needs a broker somewhere, not necessarily on this machine.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "mosquitto")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${FENNO_PACKAGING_DIR}/postinst ${FENNO_PACKAGING_DIR}/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -1,4 +1,5 @@
 #include "tools/cli/cli.h"
+#include "tools/cli/fleet.h"
 #include "tools/cli/measure_commands.h"
 #include "tools/cli/report_command.h"
 #include "tools/cli/subcommands.h"
@@ -162,6 +163,42 @@ int Parse(const std::vector<std::string>& args, Io io) {
     autoeq->add_option("--smoothing", autoArgs.smoothing, "1/N octave: 3, 6, 12, 24, or 0")
         ->check(CLI::IsMember({0, 3, 6, 12, 24}));
     on(autoeq, [&] { return RunAutoEq(c, autoArgs); });
+
+    // The same commands on every amplifier of a devices file, several at once.
+    std::string fleetDevices, fleetDir, fleetFile, fleetAction, fleetMode;
+    int fleetJobs = kDefaultFleetJobs, fleetModule = 0, fleetIndex = 0;
+    double fleetValue = 0;
+    auto* fleet = app.add_subcommand("fleet", "run a command on many amplifiers at once");
+    fleet->fallthrough();
+    fleet->require_subcommand(1);
+    fleet->add_option("--devices", fleetDevices, "file with one HOST[:PORT] per line")->required();
+    fleet->add_option("--jobs", fleetJobs, "amplifiers handled at once (default 16)")
+        ->check(CLI::Range(1, kMaxFleetJobs));
+    auto onFleet = [&](CLI::App* sub, std::function<FleetAction()> make) {
+        on(sub, [&c, &fleetDevices, &fleetJobs, make = std::move(make)] {
+            return RunFleet(c, fleetDevices, fleetJobs, make());
+        });
+    };
+    onFleet(fleet->add_subcommand("info", "identity and current mode of each"),
+            [] { return FleetInfo(); });
+    auto* fleetRead = fleet->add_subcommand("read", "save each as DIR/HOST_PORT.mode");
+    fleetRead->add_option("DIR", fleetDir)->required()->check(CLI::ExistingDirectory);
+    onFleet(fleetRead, [&] { return FleetRead(fleetDir); });
+    auto* fleetWrite =
+        fleet->add_subcommand("write", "write a mode file to each and read it back to verify");
+    fleetWrite->add_option("FILE", fleetFile)->required();
+    onFleet(fleetWrite, [&] { return FleetWrite(fleetFile); });
+    auto* fleetSet = fleet->add_subcommand("set", "set one parameter on each");
+    fleetSet->add_option("MODULE", fleetModule)->required();
+    fleetSet->add_option("INDEX", fleetIndex)->required();
+    fleetSet->add_option("VALUE", fleetValue)->required();
+    onFleet(fleetSet, [&] { return FleetSet(fleetModule, fleetIndex, fleetValue); });
+    auto* fleetModeCmd = fleet->add_subcommand("mode", "load or store a device mode on each");
+    fleetModeCmd->add_option("ACTION", fleetAction)
+        ->required()
+        ->check(CLI::IsMember({"load", "store"}));
+    fleetModeCmd->add_option("MODE", fleetMode, "M1..M4")->required();
+    onFleet(fleetModeCmd, [&] { return FleetMode(fleetAction, fleetMode); });
 
     // CLI11 takes the arguments last first.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
