@@ -5,6 +5,10 @@
 
 JOBS ?= $(shell nproc)
 
+# Compiler cache hits across checkouts: paths relative to the tree, the tree's place not hashed.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+
 all: build
 
 deps:

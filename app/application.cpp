@@ -83,6 +83,9 @@ FileChooser DefaultFileChooser() {
             return QString();
         return dialog.selectedFiles().first();
     };
+    f.saveReport = [](QWidget* parent, const QString& title, const QString& name) {
+        return QFileDialog::getSaveFileName(parent, title, name, QStringLiteral("PDF (*.pdf)"));
+    };
     return f;
 }
 
@@ -340,8 +343,7 @@ void CVelkorv13App::ExportReport() {
                               : QStringLiteral("fenno-report")) +
         QStringLiteral(".pdf");
     const QString path =
-        QFileDialog::getSaveFileName(m_frame.get(), PickText(lang, "导出报告", "Export report"),
-                                     suggested, QStringLiteral("PDF (*.pdf)"));
+        m_files.saveReport(m_frame.get(), PickText(lang, "导出报告", "Export report"), suggested);
     if (path.isEmpty()) return;
     ReportSource source;
     std::optional<DeviceInfo> identity;

@@ -178,5 +178,38 @@ TEST_F(HistoryTest, SwitchingSlotsSendsOnlyTheDifferences) {
     EXPECT_EQ(SimValue(rig.Sim(), vol.module, vol.index), b);
 }
 
+// An edit the device never received (here: made while the link was down) is named after the
+// next link's read and sent again when the user agrees; refused, the device's value stays.
+TEST_F(HistoryTest, ChangesThatDidNotReachTheDeviceAreOfferedAfterAReconnect) {
+    AppSettings().SetLanguage(1);
+    for (const bool again : {true, false}) {
+        SCOPED_TRACE(again ? "send again" : "refused");
+        AppRig rig;
+        ASSERT_TRUE(rig.WaitSynced());
+        const ParamAddress vol = kMusicVolume;
+        const double device = SimValue(rig.Sim(), vol.module, vol.index);
+        rig.Dev().Disconnect(true);
+        ASSERT_TRUE(WaitFor([&] { return !rig.Dev().IsConnected(); }));
+        CXBmpSlider* music = rig.Ribbon().Slider(LevelSpecs()[4].slider[0]);
+        ASSERT_NE(music, nullptr);
+        StepSlider(music, music->getPos() > 10 ? Qt::Key_Left : Qt::Key_Right);
+        QTest::qWait(20);
+        const double edited = rig.Dev().Store().Host(vol.module, vol.index);
+        ASSERT_NE(edited, device);
+        ASSERT_EQ(rig.app->History().Stack().count(), 1);
+
+        BoxAnswerer boxes({again ? QMessageBox::Yes : QMessageBox::No});
+        ASSERT_EQ(rig.app->ConnectDemo(), 1);
+        rig.app->Connection().RunConnected(1000);
+        ASSERT_TRUE(rig.WaitSynced());
+        ASSERT_TRUE(WaitFor([&] { return boxes.Count() >= 1; }, 3000));
+        EXPECT_TRUE(boxes.Boxes()[0].text.contains(QStringLiteral("did not reach")));
+        ASSERT_TRUE(rig.Drain());
+        EXPECT_EQ(SimValue(rig.Sim(), vol.module, vol.index), again ? edited : device);
+        EXPECT_EQ(rig.Dev().Store().Host(vol.module, vol.index), again ? edited : device);
+        EXPECT_EQ(rig.app->History().Stack().count(), again ? 1 : 0);
+    }
+}
+
 } // namespace
 } // namespace fenno::test

@@ -7,7 +7,9 @@
 #include "protocol/param_address.h"
 #include "tests/app/app_rig.h"
 
+#include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 
 namespace fenno::test {
 namespace {
@@ -99,8 +101,15 @@ TEST_F(OfflineTest, EditedSavedAndWrittenOnConnectTheDeviceHoldsTheFile) {
 TEST_F(OfflineTest, EqualSettingsConnectWithoutAQuestionAndCloseAsksForUnsavedEdits) {
     QTemporaryDir dir;
     OfflineRig o{QString()};
-    // The simulator's own factory settings, saved as a file.
-    const QString path = WriteModeFile(dir, SimValue(o.sim, kMusicVolume.module, kMusicVolume.index));
+    // The simulator's own memory, saved as a file.
+    ParamStore store;
+    const auto memory = o.sim.Memory();
+    std::copy(memory.begin(), memory.end(), store.image.begin());
+    store.ApplyDeviceImage();
+    DeviceInfo info;
+    info.commandVersion = 24;
+    const QString path = dir.filePath(QStringLiteral("living room.mode"));
+    ASSERT_TRUE(SaveModeFile(path.toStdString(), store, info));
     AppRig& rig = *o.rig;
     QString error;
     ASSERT_TRUE(rig.app->Document().Open(path, &error)) << error.toStdString();
@@ -116,6 +125,29 @@ TEST_F(OfflineTest, EqualSettingsConnectWithoutAQuestionAndCloseAsksForUnsavedEd
     EXPECT_FALSE(rig.app->CloseMainWindow()) << "Cancel keeps the window";
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_TRUE(boxes.Last().text.contains(QStringLiteral("living room.mode")));
+}
+
+// The application menu's report of the open file, in the current language.
+TEST_F(OfflineTest, ExportReportWritesThePdfOfTheOpenFile) {
+    AppSettings().SetLanguage(1);
+    QTemporaryDir dir;
+    OfflineRig o(WriteModeFile(dir, 17));
+    AppRig& rig = *o.rig;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    QString suggested;
+    rig.app->Files().saveReport = [&](QWidget*, const QString&, const QString& name) {
+        suggested = name;
+        return pdf;
+    };
+    rig.app->OnCommand(cmd::kExportReport);
+    EXPECT_EQ(suggested, QStringLiteral("living room.pdf"));
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(20000));
+    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QStringLiteral("living room.mode"))) << out.left(400).toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Page 1 of")));
 }
 
 } // namespace

@@ -3,24 +3,35 @@
 // Usage: app_screenshot OUTDIR   (writes main_zh.png, main_en.png, <page>_zh.png, <tool>_en.png…)
 #include "app/about_dialog.h"
 #include "app/application.h"
+#include "app/command_ids.h"
+#include "app/compare_slots.h"
 #include "app/connection_controller.h"
+#include "app/edit_history.h"
 #include "app/info_box.h"
 #include "app/main_view.h"
 #include "app/main_window.h"
 #include "app/network_dialog.h"
 #include "app/notifier.h"
+#include "app/ribbon_bar.h"
 #include "app/sync_dialog.h"
 #include "app/wait_dialog.h"
+#include "eq/eq_block.h"
+#include "protocol/commands.h"
 #include "protocol/device.h"
+#include "protocol/mode_file.h"
+#include "protocol/param_address.h"
 #include "sim/sim_zwave.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPixmap>
 #include <QStandardPaths>
 #include <QThread>
+#include <QUndoView>
 #include <cstdio>
 #include <map>
 
@@ -46,6 +57,62 @@ QString ShotName(int templateId) {
     };
     const auto n = kNames.find(templateId);
     return n != kNames.end() ? QString::fromLatin1(n->second) : QString::number(templateId);
+}
+
+// The installer's tools: the application menu naming the step it would undo, the history list,
+// and the ribbon's Compare panel on B.
+bool InstallerShots(fenno::CVelkorv13App& app, const QString& dir, const QString& suffix) {
+    app.OpenPage(kOutputPage);
+    Spin(200);
+    Commands& cmd = app.Dev().Cmd();
+    cmd.SetParam(kMusicVolume.module, kMusicVolume.index, 40);
+    app.History().Settle();
+    cmd.SetEqBand(kFirstOutputBlock, 2, 1, 250, -4.0f, 2.0f);
+    app.History().Settle();
+    app.Compare().Select(1);
+    Spin(300);
+    app.OnCommand(cmd::kHistory);
+    Spin(200);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || !w->findChild<QUndoView*>()) continue;
+        if (!w->grab().save(QDir(dir).filePath(QStringLiteral("history") + suffix))) return false;
+        w->close();
+    }
+    QMenu* menu = app.Frame()->Ribbon().ApplicationMenu();
+    menu->popup(app.Frame()->mapToGlobal(QPoint(4, 30)));
+    Spin(200);
+    const bool menuSaved =
+        menu->grab().save(QDir(dir).filePath(QStringLiteral("app_menu") + suffix));
+    menu->hide();
+    const QPixmap top = app.Frame()->grab(QRect(0, 0, app.Frame()->width(), 150));
+    return menuSaved && top.save(QDir(dir).filePath(QStringLiteral("compare") + suffix));
+}
+
+// `fenno FILE.mode` without an amplifier: the file's name and the missing device in the status
+// bar.
+bool OfflineShot(int language, const QString& dir) {
+    fenno::AppSettings().SetLanguage(language);
+    ParamStore store;
+    store.LoadFactoryImage();
+    store.ApplyDeviceImage();
+    DeviceInfo info;
+    info.commandVersion = 24;
+    const QString file = QDir(dir).filePath(QStringLiteral("living room.mode"));
+    if (!SaveModeFile(file.toStdString(), store, info)) return false;
+    fenno::AppOptions options;
+    options.file = file;
+    options.singleInstance = false;
+    options.systemHotplug = false;
+    options.firstAttemptMs = 60000;
+    fenno::CVelkorv13App app(std::move(options));
+    if (!app.Start()) return false;
+    app.Dev().Cmd().SetParam(kMicVolume.module, kMicVolume.index, 30);
+    app.History().Settle();
+    Spin(400);
+    const bool ok = app.Frame()->grab().save(QDir(dir).filePath(
+        language == 1 ? QStringLiteral("offline_en.png") : QStringLiteral("offline_zh.png")));
+    QFile::remove(file);
+    return ok;
 }
 
 bool Render(int language, const QString& path) {
@@ -86,6 +153,7 @@ bool Render(int language, const QString& path) {
         w->close();
         if (!saved) return false;
     }
+    if (!InstallerShots(app, dir, suffix)) return false;
     if (!qEnvironmentVariableIsSet("FENNO_SHOT_DIALOGS")) return true;
 
     // The shell's dialogs, for looking at them; not part of the README.
@@ -123,7 +191,8 @@ int main(int argc, char** argv) {
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(out);
     bool ok = Render(0, QDir(out).filePath(QStringLiteral("main_zh.png"))) &&
-              Render(1, QDir(out).filePath(QStringLiteral("main_en.png")));
+              Render(1, QDir(out).filePath(QStringLiteral("main_en.png"))) && OfflineShot(0, out) &&
+              OfflineShot(1, out);
     std::printf("%s\n", ok ? "screenshots written" : "screenshots failed");
     return ok ? 0 : 1;
 }
