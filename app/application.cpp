@@ -24,6 +24,7 @@
 #include "link/hotplug_monitor.h"
 #include "link/tcp_link.h"
 #include "protocol/device.h"
+#include "protocol/mode_file.h"
 #include "protocol/model_rules.h"
 #include "sim/sim_tcp_server.h"
 #include "ui/channels/advanced_eq_window.h"
@@ -326,6 +327,9 @@ void CVelkorv13App::BuildHistory() {
         // After the read's own handling has finished, as loading a file does.
         QTimer::singleShot(0, this, [this] {
             if (!m_device->IsConnected()) return;
+            // As loading a file does: a file named after a mode becomes that mode once written.
+            const auto pending = PendingModeFromName(m_document->Path().toStdString());
+            m_connection->SetPendingMode(pending ? *pending : -1);
             m_device->Jobs().StartWriteJob();
             RunSyncDialog({});
         });

@@ -3,6 +3,7 @@
 #include "app/edit_history.h"
 #include "protocol/device.h"
 #include "protocol/store_transfer.h"
+#include "ui/controls/page_widgets.h"
 
 #include <QUndoCommand>
 
@@ -11,8 +12,10 @@ namespace {
 
 class SwitchStep : public QUndoCommand {
   public:
-    SwitchStep(CompareSlots& compare, int from, int to)
-        : QUndoCommand(QStringLiteral("%1 → %2").arg(QChar(u'A' + from)).arg(QChar(u'A' + to))),
+    SwitchStep(CompareSlots& compare, int from, int to, int language)
+        : QUndoCommand(PickText(language, "对比 %1 → %2", "Compare %1 → %2")
+                           .arg(QChar(u'A' + from))
+                           .arg(QChar(u'A' + to))),
           m_slots(compare), m_from(from), m_to(to) {}
     void undo() override { m_slots.Activate(m_from); }
     void redo() override { m_slots.Activate(m_to); }
@@ -46,7 +49,7 @@ void CompareSlots::Select(int slot) {
         return;
     }
     m_history.Settle();
-    m_history.Stack().push(new SwitchStep(*this, m_active, slot));
+    m_history.Stack().push(new SwitchStep(*this, m_active, slot, m_history.Language()));
 }
 
 void CompareSlots::Activate(int slot) {

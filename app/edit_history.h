@@ -48,6 +48,7 @@ class EditHistory : public QObject {
     ~EditHistory() override;
 
     QUndoStack& Stack() { return m_stack; }
+    int Language() const { return m_hooks.language ? m_hooks.language() : 0; }
     // The stores as the last step left them.
     const ParamStore& Baseline() const { return m_baseline; }
 

@@ -36,6 +36,7 @@ QFrame#ribbonPanel QCheckBox { color: #15428b; }
 QFrame#ribbonPanel QToolButton { color: #15428b; background: transparent; border: 1px solid transparent;
                            border-radius: 2px; padding: 2px 6px; }
 QFrame#ribbonPanel QToolButton:hover { background: #fde9a8; border-color: #dbce99; }
+QFrame#ribbonPanel QToolButton:checked { background: #ffd66b; border-color: #c2a35a; font-weight: bold; }
 QFrame#ribbonPanel QToolButton::menu-button { border: none; width: 14px; }
 QTabBar { background: transparent; }
 QTabBar::tab { color: #15428b; background: transparent; padding: 4px 18px 5px 18px;

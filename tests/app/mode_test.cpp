@@ -206,15 +206,20 @@ TEST_F(ModeTest, ClosingWithYesButNoFileStoresNothingAndSaysGoodbye) {
     EXPECT_FALSE(rig.Dev().IsConnected());
 }
 
-TEST_F(ModeTest, CommandLineFileWaitsForTheFirstSynchronisation) {
+// The file is open for editing from the start; the first link asks, and "Write to device" (the
+// default) writes it and, named after M4, stores it as mode 4.
+TEST_F(ModeTest, CommandLineFileIsWrittenAtTheFirstLinkWhenTheUserSaysSo) {
     const QString path = WriteModeFile("m4.mode");
     RigOptions o;
     o.tweak = [&](AppOptions& a) { a.file = path; };
+    BoxAnswerer question;
     AppRig rig(o);
     ASSERT_TRUE(rig.started);
     ASSERT_TRUE(WaitFor([&] { return rig.Sim().FramesIn(kCmdStoreMode) == 1; }, 20000));
     EXPECT_EQ(rig.Sim().FramesIn(kCmdWriteImage), 70u);
     EXPECT_EQ(rig.Sim().StoredMode(3), image);
+    ASSERT_EQ(question.Count(), 1u);
+    EXPECT_TRUE(question.Last().text.contains(QStringLiteral("m4.mode")));
 
     // A file that is not there says so at once.
     BoxAnswerer boxes;

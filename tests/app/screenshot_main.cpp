@@ -10,6 +10,7 @@
 #include "app/info_box.h"
 #include "app/main_view.h"
 #include "app/main_window.h"
+#include "app/master_controls.h"
 #include "app/network_dialog.h"
 #include "app/notifier.h"
 #include "app/ribbon_bar.h"
@@ -21,12 +22,15 @@
 #include "protocol/mode_file.h"
 #include "protocol/param_address.h"
 #include "sim/sim_zwave.h"
+#include "ui/controls/image_slider.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPixmap>
 #include <QStandardPaths>
@@ -64,17 +68,23 @@ QString ShotName(int templateId) {
 bool InstallerShots(fenno::CVelkorv13App& app, const QString& dir, const QString& suffix) {
     app.OpenPage(kOutputPage);
     Spin(200);
-    Commands& cmd = app.Dev().Cmd();
-    cmd.SetParam(kMusicVolume.module, kMusicVolume.index, 40);
-    app.History().Settle();
-    cmd.SetEqBand(kFirstOutputBlock, 2, 1, 250, -4.0f, 2.0f);
-    app.History().Settle();
+    // Two key presses on two ribbon sliders, as a person would make them.
+    for (int channel : {0, 4}) {
+        QWidget* slider = app.Frame()->Ribbon().Slider(LevelSpecs()[size_t(channel)].slider[0]);
+        slider->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Left, Qt::NoModifier);
+        QApplication::sendEvent(slider, &press);
+        QApplication::sendEvent(slider, &release);
+        Spin(EditHistory::kMergeMs + 100);
+    }
     app.Compare().Select(1);
     Spin(300);
     app.OnCommand(cmd::kHistory);
     Spin(200);
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!w->isVisible() || !w->findChild<QUndoView*>()) continue;
+        // The history list is a dialog of the main window, which findChild would also match.
+        if (!w->isVisible() || !qobject_cast<QDialog*>(w) || !w->findChild<QUndoView*>()) continue;
         if (!w->grab().save(QDir(dir).filePath(QStringLiteral("history") + suffix))) return false;
         w->close();
     }
@@ -85,6 +95,8 @@ bool InstallerShots(fenno::CVelkorv13App& app, const QString& dir, const QString
         menu->grab().save(QDir(dir).filePath(QStringLiteral("app_menu") + suffix));
     menu->hide();
     const QPixmap top = app.Frame()->grab(QRect(0, 0, app.Frame()->width(), 150));
+    // Nothing to save on the way out: the closing question would wait for an answer.
+    app.Dev().State().settingsChanged = false;
     return menuSaved && top.save(QDir(dir).filePath(QStringLiteral("compare") + suffix));
 }
 
@@ -112,6 +124,7 @@ bool OfflineShot(int language, const QString& dir) {
     const bool ok = app.Frame()->grab().save(QDir(dir).filePath(
         language == 1 ? QStringLiteral("offline_en.png") : QStringLiteral("offline_zh.png")));
     QFile::remove(file);
+    app.History().Stack().setClean();
     return ok;
 }
 
