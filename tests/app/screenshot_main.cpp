@@ -13,12 +13,19 @@
 #include "app/wait_dialog.h"
 #include "protocol/device.h"
 #include "sim/sim_zwave.h"
+#include "ui/channels/output_page.h"
+#include "ui/eq/auto_eq_dialog.h"
+#include "ui/eq/eq_editor_group.h"
+#include "ui/eq/eq_panel.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QThread>
 #include <cstdio>
@@ -46,6 +53,46 @@ QString ShotName(int templateId) {
     };
     const auto n = kNames.find(templateId);
     return n != kNames.end() ? QString::fromLatin1(n->second) : QString::number(templateId);
+}
+
+// The measurement-to-tuning walk of the README on the output page, with the sample files of
+// docs/samples/: the menu, an import and its notes, the measurement behind the graph, the Auto
+// EQ preview and the result.
+bool RenderMeasureWalk(CVelkorv13App& app, const QString& dir, const QString& suffix) {
+    auto* page = qobject_cast<CDialogOutput*>(app.OpenPage(kOutputPage));
+    if (!page) return false;
+    CEqEditorGroup* group = page->EqGroup();
+    const auto save = [&](QWidget* w, const char* name) {
+        return w->grab().save(QDir(dir).filePath(QLatin1String(name) + suffix));
+    };
+    Spin(300);
+    QMenu* menu = group->Panel()->CopyPasteMenu();
+    menu->popup(group->Panel()->mapToGlobal(QPoint(200, 200)));
+    Spin(200);
+    const bool menuSaved = save(menu, "measure_menu");
+    menu->hide();
+    if (!menuSaved) return false;
+
+    group->ImportFilters(QStringLiteral("docs/samples/rew_filters.txt"));
+    Spin(300);
+    if (auto* notes = group->findChild<QMessageBox*>(QStringLiteral("eqMeasureMessage"))) {
+        const bool saved = save(notes, "measure_import_notes");
+        notes->close();
+        if (!saved) return false;
+    }
+    if (!group->LoadMeasurement(QStringLiteral("docs/samples/room_measurement.txt"))) return false;
+    Spin(300);
+    if (!save(app.Frame(), "measure_overlay")) return false;
+
+    CAutoEqDialog* dialog = group->OpenAutoEq();
+    if (!dialog) return false;
+    dialog->resize(900, 420);
+    dialog->Preview();
+    Spin(300);
+    if (!save(dialog, "measure_autoeq")) return false;
+    dialog->ApplyButton()->click();
+    Spin(300);
+    return save(app.Frame(), "measure_applied");
 }
 
 bool Render(int language, const QString& path) {
@@ -86,6 +133,7 @@ bool Render(int language, const QString& path) {
         w->close();
         if (!saved) return false;
     }
+    if (!RenderMeasureWalk(app, dir, suffix)) return false;
     if (!qEnvironmentVariableIsSet("FENNO_SHOT_DIALOGS")) return true;
 
     // The shell's dialogs, for looking at them; not part of the README.

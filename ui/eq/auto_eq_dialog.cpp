@@ -201,9 +201,8 @@ void CAutoEqDialog::ShowOnGraph() {
         }
     const AutoEqOptions o = Options();
     EqOverlay overlay;
-    const Curve shown = Normalise(Smooth(m_measurement, o.smoothing), o.lowHz, o.highHz);
-    overlay.measurement = OnGraphGrid(shown);
-    overlay.target = TargetOnGraphGrid(o.target);
+    overlay.measurement = MeasurementOnGraph(m_measurement, o.smoothing, o.lowHz, o.highHz);
+    overlay.target = TargetOnGraph(o.target, o.lowHz, o.highHz);
     m_graph->SetOverlay(std::move(overlay));
 }
 

@@ -314,13 +314,11 @@ void CEqEditorGroup::SetTarget(const Target& target) {
 
 void CEqEditorGroup::UpdateOverlay() {
     EqOverlay overlay;
-    if (m_measurement) {
-        // Normalised over the fit range, so measurement and target meet around 0 dB.
-        const Curve shown = Normalise(Smooth(*m_measurement, m_autoOptions.smoothing),
-                                      m_autoOptions.lowHz, m_autoOptions.highHz);
-        overlay.measurement = OnGraphGrid(shown);
-    }
-    if (m_measurement || m_targetShown) overlay.target = TargetOnGraphGrid(m_autoOptions.target);
+    const double lo = m_autoOptions.lowHz, hi = m_autoOptions.highHz;
+    if (m_measurement)
+        overlay.measurement = MeasurementOnGraph(*m_measurement, m_autoOptions.smoothing, lo, hi);
+    if (m_measurement || m_targetShown)
+        overlay.target = TargetOnGraph(m_autoOptions.target, lo, hi);
     m_panel->SetOverlay(std::move(overlay));
 }
 

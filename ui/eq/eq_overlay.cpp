@@ -6,6 +6,19 @@
 
 namespace fenno {
 
+GraphCurve MeasurementOnGraph(const Curve& measurement, int smoothing, double lo, double hi) {
+    return OnGraphGrid(Normalise(Smooth(measurement, smoothing), lo, hi));
+}
+
+GraphCurve TargetOnGraph(const Target& target, double lo, double hi) {
+    Curve c;
+    for (double f : GraphGrid()) {
+        c.freq.push_back(f);
+        c.db.push_back(target.At(f));
+    }
+    return OnGraphGrid(Normalise(c, lo, hi));
+}
+
 OverlayPoints OverlayCurvePoints(const EqPlotGeometry& g, const GraphCurve& curve, double margin) {
     OverlayPoints pts{};
     const PlotRect& r = g.Plot();

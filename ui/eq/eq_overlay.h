@@ -19,6 +19,12 @@ struct EqOverlay {
     bool Empty() const { return !measurement && !target; }
 };
 
+// The measurement as the graph shows it: smoothed to 1/smoothing octave, moved to 0 dB mean over
+// lo..hi, on the graph grid.
+GraphCurve MeasurementOnGraph(const Curve& measurement, int smoothing, double lo, double hi);
+// The target moved the same way, so the two meet where the fit would put them.
+GraphCurve TargetOnGraph(const Target& target, double lo, double hi);
+
 // Client x and y of each grid point of a curve; y is held `margin` pixels outside the plot, as
 // the sum curve is, so points far off the plot do not swing a smoothed path back into view.
 using OverlayPoints = std::array<PlotPoint, kResponsePoints>;

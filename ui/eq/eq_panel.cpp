@@ -310,6 +310,8 @@ void CEqPanel::UpdateTexts() {
     } else {
         desc += Tr(m_language, "; 未选中", "; no band selected");
     }
+    // The headroom text is painted, so a screen reader gets it here.
+    if (m_measureShown) desc += QStringLiteral("; ") + Q(Headroom().text);
     setAccessibleDescription(desc);
 }
 
@@ -332,6 +334,7 @@ void CEqPanel::UpdateMenuCaptions() {
 
 void CEqPanel::ShowMeasureCommands(bool shown, bool allOutputs) {
     m_measureShown = shown;
+    UpdateTexts();
     for (QAction* a : m_copyPasteMenu->actions()) {
         const int cmd = a->data().toInt();
         if (cmd == kCmdCopyEq || cmd == kCmdPasteEq) continue;

@@ -210,8 +210,13 @@ TEST_F(EqMeasureTest, MeasurementTargetAndPredictionFollowTheBands) {
     EXPECT_GT((*o.measurement)[at60], 6.0f);
     EXPECT_FLOAT_EQ((*o.target)[at60], 0.0f);
 
+    // A tilt falls 1 dB per octave, moved to the measurement's 0 dB mean over the range.
     group->RunMeasureCommand(CEqPanel::kCmdTargetTiltOne);
-    EXPECT_NEAR((*group->Panel()->Overlay().target)[at60], -1.0 * std::log2(60.0 / 1000.0), 0.1);
+    const GraphCurve& tilt = *group->Panel()->Overlay().target;
+    const size_t at240 = size_t(std::lower_bound(grid.begin(), grid.end(), 240.0) - grid.begin());
+    EXPECT_NEAR(tilt[at60] - tilt[at240], std::log2(grid[at240] / grid[at60]), 0.01);
+    EXPECT_NEAR(MeanLevel({{grid.begin(), grid.end()}, {tilt.begin(), tilt.end()}}, 20, 16000), 0,
+                0.05);
     group->RunMeasureCommand(CEqPanel::kCmdTargetFlat);
 
     // A cut under the peak: the headroom stays at 0; a boost makes it warn.
