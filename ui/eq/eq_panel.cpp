@@ -345,6 +345,7 @@ void CEqPanel::ShowMeasureCommands(bool shown, bool allOutputs) {
 
 void CEqPanel::SetOverlay(EqOverlay overlay) {
     m_overlay = std::move(overlay);
+    m_staticLayer.Invalidate();
     update();
 }
 
@@ -584,6 +585,7 @@ void CEqPanel::PaintStatic(QPainter& p, const EqPlotGeometry& g) const {
         const int w = fm.horizontalAdvance(text);
         p.drawText(QRect(x - w / 2 - 1, r.bottom + 4, w + 2, fm.height()), Qt::AlignCenter, text);
     }
+    PaintOverlayStatic(p, g);
 }
 
 QRect CEqPanel::TitleRect(const EqPlotGeometry& g) const {
@@ -638,27 +640,46 @@ void CEqPanel::PaintSelectedArea(QPainter& p, const EqPlotGeometry& g) const {
     p.restore();
 }
 
-void CEqPanel::PaintOverlay(QPainter& p, const EqPlotGeometry& g, const ResponseCurve& sum) const {
+namespace {
+
+void DrawGraphCurve(QPainter& p, const EqPlotGeometry& g, const GraphCurve& curve,
+                    const QPen& pen) {
+    const OverlayPoints pts = OverlayCurvePoints(g, curve, kCurveYMargin);
+    QPolygonF line;
+    line.reserve(kResponsePoints);
+    for (const PlotPoint& pt : pts)
+        line.append(QPointF(pt.x, pt.y));
+    p.setPen(pen);
+    p.drawPolyline(line);
+}
+
+} // namespace
+
+void CEqPanel::PaintOverlayStatic(QPainter& p, const EqPlotGeometry& g) const {
+    // Measurement and target change only when loaded: they live in the cached layer, so a drag
+    // repaints only the prediction.
     if (m_overlay.Empty()) return;
     p.save();
     p.setClipRect(PlotRectF(g));
     p.setRenderHint(QPainter::Antialiasing);
     p.setBrush(Qt::NoBrush);
-    const auto draw = [&](const GraphCurve& curve, const QPen& pen) {
-        const OverlayPoints pts = OverlayCurvePoints(g, curve, kCurveYMargin);
-        QPolygonF line;
-        line.reserve(kResponsePoints);
-        for (const PlotPoint& pt : pts)
-            line.append(QPointF(pt.x, pt.y));
-        p.setPen(pen);
-        p.drawPolyline(line);
-    };
     if (m_overlay.target)
-        draw(*m_overlay.target, QPen(QColor::fromRgba(kTargetCurve), 1.5, Qt::DashLine));
-    if (m_overlay.measurement) {
-        draw(*m_overlay.measurement, QPen(QColor::fromRgba(kMeasurementCurve), 1.2));
-        draw(Predicted(*m_overlay.measurement, sum), QPen(QColor::fromRgba(kPredictedCurve), 1.6));
-    }
+        DrawGraphCurve(p, g, *m_overlay.target,
+                       QPen(QColor::fromRgba(kTargetCurve), 1.5, Qt::DashLine));
+    if (m_overlay.measurement)
+        DrawGraphCurve(p, g, *m_overlay.measurement,
+                       QPen(QColor::fromRgba(kMeasurementCurve), 1.2));
+    p.restore();
+}
+
+void CEqPanel::PaintOverlay(QPainter& p, const EqPlotGeometry& g, const ResponseCurve& sum) const {
+    if (!m_overlay.measurement) return;
+    p.save();
+    p.setClipRect(PlotRectF(g));
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
+    DrawGraphCurve(p, g, Predicted(*m_overlay.measurement, sum),
+                   QPen(QColor::fromRgba(kPredictedCurve), 1.6));
     p.restore();
 }
 

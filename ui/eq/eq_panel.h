@@ -169,6 +169,7 @@ class CEqPanel : public QWidget {
     QRect TitleRect(const EqPlotGeometry& g) const;
     void PaintSelectedArea(QPainter& p, const EqPlotGeometry& g) const;
     void PaintSumCurve(QPainter& p, const EqPlotGeometry& g, const ResponseCurve& sum) const;
+    void PaintOverlayStatic(QPainter& p, const EqPlotGeometry& g) const;
     void PaintOverlay(QPainter& p, const EqPlotGeometry& g, const ResponseCurve& sum) const;
     void PaintHeadroom(QPainter& p, const EqPlotGeometry& g, const ResponseCurve& sum) const;
     void PaintHandles(QPainter& p, const EqPlotGeometry& g) const;

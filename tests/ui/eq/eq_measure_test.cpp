@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -224,10 +225,21 @@ TEST_F(EqMeasureTest, MeasurementTargetAndPredictionFollowTheBands) {
     group->ApplyBandSettings({StoredBand(3, 1, 1000, 4.0, 1.0)});
     EXPECT_TRUE(group->Panel()->Headroom().warn);
     EXPECT_EQ(group->Panel()->Headroom().text, "Peak boost +4.0dB");
-    // The measurement stays loaded across a reload; Clear removes it and the target.
+    // The measurement stays loaded across a reload; the prediction is painted (and the
+    // measurement and target with it); Clear removes them.
     EXPECT_TRUE(group->Panel()->Overlay().measurement.has_value());
+    const auto predictedPixels = [&] {
+        const QImage img = group->Panel()->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += img.pixel(x, y) == eqpaint::kPredictedCurve;
+        return n;
+    };
+    EXPECT_GT(predictedPixels(), 100);
     group->RunMeasureCommand(CEqPanel::kCmdClearMeasurement);
     EXPECT_TRUE(group->Panel()->Overlay().Empty());
+    EXPECT_EQ(predictedPixels(), 0);
 }
 
 TEST_F(EqMeasureTest, AutoEqPreviewSendsNothingAndApplyFillsTheLinkSet) {
