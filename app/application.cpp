@@ -502,6 +502,11 @@ PageHooks CVelkorv13App::MakePageHooks() {
     h.applyCaptions = [this](QWidget* window, int templateId) {
         m_lang->applyTo(window, templateId);
     };
+    h.chooseFile = [this](bool save, const QString& title, const QString& filters,
+                          QString* selected) {
+        return save ? QFileDialog::getSaveFileName(m_frame.get(), title, {}, filters, selected)
+                    : QFileDialog::getOpenFileName(m_frame.get(), title, {}, filters, selected);
+    };
     h.runSyncDialog = [this](const QString& text) { RunSyncDialog(text); };
     h.endSyncDialog = [this] { EndSyncDialog(); };
     h.saveLinkFlags = [this](const LinkFlags& flags) {

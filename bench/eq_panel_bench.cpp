@@ -19,8 +19,22 @@ constexpr int kOutputBlock = 7;
 // the group. The drag holds `band` with the left button.
 class DragSetup {
   public:
-    explicit DragSetup(int band) : m_band(band) {
+    explicit DragSetup(int band, bool overlay = false) : m_band(band) {
         m_panel.resize(kPanelSize);
+        if (overlay) {
+            // A loaded measurement (a room with modes and ripple) and a tilted target, with
+            // the headroom text: what the graph draws behind the curves.
+            fenno::Curve room;
+            for (double f = 10; f < 24000; f *= 1.01) {
+                room.freq.push_back(f);
+                room.db.push_back(6 * std::sin(std::log2(f) * 3) + 2 * std::sin(f / 37));
+            }
+            fenno::Target tilt;
+            tilt.kind = fenno::Target::Tilt;
+            tilt.tiltDbPerOctave = -0.5;
+            m_panel.ShowMeasureCommands(true);
+            m_panel.SetOverlay({fenno::OnGraphGrid(room), fenno::TargetOnGraphGrid(tilt)});
+        }
         m_panel.SetLanguage(1);
         m_panel.SetBlock(kOutputBlock);
         for (int i = 0; i < 9; ++i) {
@@ -88,6 +102,15 @@ void BM_OutputEqDragRepaint(benchmark::State& state) {
     }
 }
 
+// The same with a measurement, a target, the prediction and the headroom drawn behind.
+void BM_OutputEqDragRepaintOverlay(benchmark::State& state) {
+    DragSetup drag(static_cast<int>(state.range(0)), true);
+    for (auto _ : state) {
+        drag.Step();
+        drag.Paint();
+    }
+}
+
 // Band 3 is a free PEQ band; band 9 is the group master, whose step recomputes four curves.
 #define FENNO_DRAG_BENCH(fn)                                                                       \
     BENCHMARK(fn)                                                                                  \
@@ -99,6 +122,7 @@ void BM_OutputEqDragRepaint(benchmark::State& state) {
 FENNO_DRAG_BENCH(BM_OutputEqDragStepCurve);
 FENNO_DRAG_BENCH(BM_OutputEqDragStepPaint);
 FENNO_DRAG_BENCH(BM_OutputEqDragRepaint);
+FENNO_DRAG_BENCH(BM_OutputEqDragRepaintOverlay);
 
 } // namespace
 

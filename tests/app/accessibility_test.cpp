@@ -5,14 +5,21 @@
 #include "app/master_controls.h"
 #include "protocol/bytes.h"
 #include "tests/app/app_rig.h"
+#include "ui/channels/output_page.h"
+#include "ui/eq/auto_eq_dialog.h"
+#include "ui/eq/eq_editor_group.h"
+#include "ui/eq/eq_panel.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleValueInterface>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QSpinBox>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <bit>
 #include <cmath>
@@ -103,6 +110,45 @@ TEST_F(AccessibilityTest, EveryShownControlHasANameInBothLanguages) {
             EXPECT_TRUE(missing.isEmpty()) << "language " << language << ", page " << page << ":\n"
                                            << missing.join('\n').toStdString();
         }
+    }
+}
+
+TEST_F(AccessibilityTest, AutoEqDialogAndHeadroomAreNamedInTheLanguageShown) {
+    QTemporaryDir dir;
+    const QString room = dir.filePath(QStringLiteral("room.txt"));
+    {
+        QFile f(room);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("* REW\n20, 80\n100, 84\n1000, 80\n10000, 78\n20000, 70\n");
+    }
+    const struct {
+        int language;
+        const char* low;
+        const char* headroom;
+    } cases[] = {{0, "下限频率", "最大提升"}, {1, "Lowest frequency", "Peak boost"}};
+    for (const auto& c : cases) {
+        AppSettings().SetLanguage(c.language);
+        RigOptions o;
+        o.firstAttemptMs = 60000;
+        AppRig rig(o);
+        ASSERT_TRUE(rig.started);
+        auto* page = qobject_cast<CDialogOutput*>(rig.app->OpenPage(kOutputPage));
+        ASSERT_NE(page, nullptr);
+        CEqEditorGroup* group = page->EqGroup();
+        EXPECT_TRUE(
+            group->Panel()->accessibleDescription().contains(QString::fromUtf8(c.headroom)));
+        ASSERT_TRUE(group->LoadMeasurement(room));
+        CAutoEqDialog* dialog = group->OpenAutoEq();
+        ASSERT_NE(dialog, nullptr);
+        QApplication::processEvents();
+        const QStringList missing = NamelessControls(dialog);
+        EXPECT_TRUE(missing.isEmpty()) << missing.join('\n').toStdString();
+        QAccessibleInterface* low = QAccessible::queryAccessibleInterface(dialog->LowHz());
+        EXPECT_EQ(low->role(), QAccessible::SpinBox);
+        EXPECT_EQ(low->text(QAccessible::Name), QString::fromUtf8(c.low));
+        ASSERT_NE(low->valueInterface(), nullptr);
+        EXPECT_EQ(low->valueInterface()->currentValue().toInt(), 20);
+        dialog->close();
     }
 }
 

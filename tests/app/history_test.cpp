@@ -8,11 +8,15 @@
 #include "protocol/param_address.h"
 #include "tests/app/app_rig.h"
 #include "ui/channels/output_page.h"
+#include "ui/eq/auto_eq_dialog.h"
 #include "ui/eq/eq_editor_group.h"
 #include "ui/eq/eq_panel.h"
 #include "ui/eq/eq_plot_geometry.h"
 
 #include <QAction>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <cmath>
 
@@ -102,6 +106,69 @@ TEST_F(HistoryTest, UndoOfADragRestoresTheDeviceBandExactlyAndRedoTakesItAgain) 
     ASSERT_TRUE(rig.Drain());
     EXPECT_EQ(SimBand(rig.Sim(), block, band), dragged);
     EXPECT_TRUE(rig.Frame().UndoAction()->text().contains(stack.undoText()));
+}
+
+TEST_F(HistoryTest, AFilterImportAndAnAutoEqApplyAreOneStepEach) {
+    AppRig rig;
+    ASSERT_TRUE(rig.WaitSynced());
+    rig.app->Context().SetLinks({0, 0, 0});
+    auto* page = qobject_cast<CDialogOutput*>(rig.app->OpenPage(kOutputPage));
+    ASSERT_NE(page, nullptr);
+    QUndoStack& stack = rig.app->History().Stack();
+    QTemporaryDir dir;
+    const auto write = [&](const char* name, const std::string& text) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.data(), qint64(text.size()));
+        return f.fileName();
+    };
+    QString chosen = write("apo.txt", "Preamp: 0 dB\n"
+                                      "Filter 1: ON PK Fc 50 Hz Gain -8 dB Q 5\n"
+                                      "Filter 2: ON PK Fc 400 Hz Gain 3 dB Q 1.5\n"
+                                      "Filter 3: ON LSC Fc 120 Hz Gain 4 dB Q 0.7\n");
+    rig.app->Context().Hooks().chooseFile = [&](bool, const QString&, const QString&, QString*) {
+        return chosen;
+    };
+
+    const int block = kFirstOutputBlock;
+    const auto bands = [&] {
+        std::vector<std::vector<uint8_t>> out;
+        for (int b = 0; b < 9; ++b)
+            out.push_back(SimBand(rig.Sim(), block, b));
+        return out;
+    };
+    const auto before = bands();
+    CEqEditorGroup* group = page->EqGroup();
+    group->Panel()->RunMenuCommand(CEqPanel::kCmdImportFilters);
+    ASSERT_TRUE(rig.Drain());
+    QTest::qWait(20);
+    EXPECT_EQ(stack.count(), 1);
+    EXPECT_EQ(DecodeEqRecord(SimBand(rig.Sim(), block, 0).data()).freqHz, 50);
+    rig.app->History().Undo();
+    ASSERT_TRUE(rig.Drain());
+    EXPECT_EQ(bands(), before);
+
+    // A preview sends nothing and records nothing; Apply is one step, undone as one.
+    std::string room = "* REW\n";
+    for (double f = 15; f < 22000; f *= 1.05)
+        room += std::to_string(f) + "," +
+                std::to_string(80 + 8 * std::exp(-std::pow(std::log2(f / 80) / 0.3, 2))) + "\n";
+    ASSERT_TRUE(group->LoadMeasurement(write("room.txt", room)));
+    CAutoEqDialog* dialog = group->OpenAutoEq();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->PreviewButton(), Qt::LeftButton);
+    ASSERT_TRUE(rig.Drain());
+    QTest::qWait(20);
+    EXPECT_EQ(stack.index(), 0);
+    EXPECT_EQ(bands(), before);
+    QTest::mouseClick(dialog->ApplyButton(), Qt::LeftButton);
+    ASSERT_TRUE(rig.Drain());
+    QTest::qWait(20);
+    EXPECT_EQ(stack.index(), 1);
+    EXPECT_NE(bands(), before);
+    rig.app->History().Undo();
+    ASSERT_TRUE(rig.Drain());
+    EXPECT_EQ(bands(), before);
 }
 
 TEST_F(HistoryTest, KeyStepsOnOneSliderMergeAndAReadClearsTheHistory) {

@@ -58,6 +58,10 @@ CAdvEQDlg::CAdvEQDlg(PageContext& context, QWidget* parent) : QDialog(parent), m
     });
     m_group->SetClipboard([this] { return m_ctx.CopiedEqBlock(); },
                           [this](int block) { m_ctx.SetCopiedEqBlock(block); });
+    m_group->SetFileChooser(
+        [this](bool save, const QString& title, const QString& filters, QString* selected) {
+            return m_ctx.ChooseFile(save, title, filters, selected);
+        });
 
     auto* top = new QHBoxLayout;
     top->addWidget(m_channels, 1);

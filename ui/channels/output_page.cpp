@@ -90,6 +90,11 @@ CDialogOutput::CDialogOutput(PageContext& context, QWidget* parent)
     });
     m_eq->SetClipboard([this] { return m_context.CopiedEqBlock(); },
                        [this](int block) { m_context.SetCopiedEqBlock(block); });
+    m_eq->SetFileChooser(
+        [this](bool save, const QString& title, const QString& filters, QString* selected) {
+            return m_context.ChooseFile(save, title, filters, selected);
+        });
+    m_eq->SetAllOutputsImport(true);
 
     QWidget* levels = BuildLevels();
     QWidget* channels = BuildChannels();

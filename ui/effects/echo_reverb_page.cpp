@@ -140,6 +140,10 @@ CDialogEfx::CDialogEfx(PageContext& context, QWidget* parent, int unit)
     SetControlId(m_eq->Panel(), kEqFrameId);
     m_eq->SetClipboard([this] { return m_context.CopiedEqBlock(); },
                        [this](int block) { m_context.SetCopiedEqBlock(block); });
+    m_eq->SetFileChooser(
+        [this](bool save, const QString& title, const QString& filters, QString* selected) {
+            return m_context.ChooseFile(save, title, filters, selected);
+        });
     // Shown until a unit's block is loaded.
     m_eq->Panel()->SetPlaceholderBands();
 

@@ -58,6 +58,7 @@ CEqEditorGroup::CEqEditorGroup(Commands& commands, const ParamStore& store, EqEd
     connect(m_panel, &CEqPanel::BandGrabbed, this, &CEqEditorGroup::OnBandGrabbed);
     connect(m_panel, &CEqPanel::BackgroundClicked, this, &CEqEditorGroup::OnBackgroundClicked);
     connect(m_panel, &CEqPanel::CopyPasteRequest, this, &CEqEditorGroup::OnCopyPaste);
+    connect(m_panel, &CEqPanel::MeasureCommand, this, &CEqEditorGroup::RunMeasureCommand);
     connect(m_list, &CBandList::TypeEdited, this, &CEqEditorGroup::OnListType);
     connect(m_list, &CBandList::ValuesEdited, this, &CEqEditorGroup::OnListValues);
     connect(m_editor, &CBandEditor::Applied, this, &CEqEditorGroup::OnEditorApplied);
@@ -114,6 +115,7 @@ void CEqEditorGroup::Reload() {
     for (int i = 0; i < ListRows(); ++i)
         RefreshBand(i);
     ShowEditor(false);
+    UpdateOverlay();
     emit reloaded();
 }
 
@@ -129,6 +131,7 @@ void CEqEditorGroup::ApplyLanguage(int language) {
     if (m_crossover) m_crossover->ApplyLanguage(language);
     for (int i = 0; i < ListRows(); ++i)
         RefreshBand(i);
+    UpdateListMenu();
 }
 
 void CEqEditorGroup::SelectBand(int band) {
@@ -260,10 +263,14 @@ void CEqEditorGroup::UpdateCrossover() {
 
 // ---- writing and showing ----
 
+std::vector<int> CEqEditorGroup::TargetBlocksNow() const {
+    return m_targets ? m_targets(m_block) : std::vector<int>{m_block};
+}
+
 void CEqEditorGroup::WriteBand(int band) {
     const EqBand* b = m_panel->Band(band);
     if (!b || m_block < 0) return;
-    const std::vector<int> blocks = m_targets ? m_targets(m_block) : std::vector<int>{m_block};
+    const std::vector<int> blocks = TargetBlocksNow();
     auto write = [&](int block, const EqBand& e, int index) {
         m_commands.SetEqBand(block, index, e.kind, int(std::lround(e.frequency)), e.gain, e.q);
     };

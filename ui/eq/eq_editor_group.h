@@ -6,10 +6,15 @@
 // each block the host names, so the screen and the device always agree.
 #pragma once
 
+#include "measure/auto_eq.h"
+
+#include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
+class QMenu;
 class QStackedWidget;
 
 namespace fenno {
@@ -40,7 +45,16 @@ class CEqEditorGroup : public QWidget {
                    QWidget* parent = nullptr);
     ~CEqEditorGroup() override;
 
+    // Chooses a file to open (save false) or save; the path, empty when cancelled. `filters`
+    // are QFileDialog filters separated by ";;", the chosen one goes to *selected.
+    using FileChooser = std::function<QString(bool save, const QString& title,
+                                              const QString& filters, QString* selected)>;
+
     void SetTargets(TargetBlocks targets) { m_targets = std::move(targets); }
+    // Without a chooser the measurement commands are not offered.
+    void SetFileChooser(FileChooser choose);
+    // Offers "Import filters to all outputs…" (the output page).
+    void SetAllOutputsImport(bool offered);
     void SetPasteHandler(PasteHandler paste) { m_paste = std::move(paste); }
     // The process-wide EQ clipboard (the block of the last "Copy EQ", -1 before any).
     void SetClipboard(std::function<int()> get, std::function<void(int)> set);
@@ -65,6 +79,32 @@ class CEqEditorGroup : public QWidget {
     CBandList* List() const { return m_list; }
     CBandEditor* Editor() const { return m_editor; }
     CCrossoverSelector* Crossover() const { return m_crossover; }
+    // The band list's context menu (the same measurement commands as the graph's).
+    QMenu* ListMenu() const { return m_listMenu; }
+
+    // ---- filter files, measurement, target and the automatic EQ
+
+    // Runs a CEqPanel::kCmdImportFilters .. kCmdImportAllOutputs command: the file commands
+    // ask the chooser for a path first.
+    void RunMeasureCommand(int command);
+    // Each is one synchronous handler, so the edit history records it as one step. A problem
+    // or a note is shown in a message box (and kept in LastMessage); false when nothing changed.
+    bool ImportFilters(const QString& path);
+    bool ImportFiltersToAllOutputs(const QString& path);
+    bool ExportFilters(const QString& path, FilterFileFormat format, bool biquads = false);
+    bool LoadMeasurement(const QString& path);
+    bool LoadHouseCurve(const QString& path);
+    void ClearMeasurement();
+    void SetTarget(const Target& target);
+    // The Auto EQ dialog (non-modal, deleted on close); null without a measurement.
+    class CAutoEqDialog* OpenAutoEq();
+    // Sends the bands to every block of the link set through the panel's band rules.
+    void ApplyBandSettings(const std::vector<BandSetting>& bands);
+
+    const std::optional<Curve>& Measurement() const { return m_measurement; }
+    const AutoEqOptions& AutoOptions() const { return m_autoOptions; }
+    // The text of the last message box shown for a measurement command.
+    const QString& LastMessage() const { return m_lastMessage; }
 
   signals:
     // A band was written to the device (after the panel, list and editor were updated).
@@ -89,6 +129,11 @@ class CEqEditorGroup : public QWidget {
     void ShowEditor(bool editor);
     int ListRows() const;
     int BlockBands() const;
+    std::vector<int> TargetBlocksNow() const;
+    void UpdateOverlay();
+    void UpdateListMenu();
+    void ShowMessage(const QString& text, bool warning);
+    std::optional<std::string> ReadTextFile(const QString& path);
 
     Commands& m_commands;
     const ParamStore& m_store;
@@ -109,6 +154,15 @@ class CEqEditorGroup : public QWidget {
     QWidget* m_editorPane;
     CBandEditor* m_editor;
     CCrossoverSelector* m_crossover = nullptr;
+
+    FileChooser m_chooseFile;
+    bool m_allOutputs = false;
+    QMenu* m_listMenu = nullptr;
+    QMenu* m_listTargetMenu = nullptr;
+    std::optional<Curve> m_measurement;
+    bool m_targetShown = false;
+    AutoEqOptions m_autoOptions;
+    QString m_lastMessage;
 };
 
 } // namespace fenno

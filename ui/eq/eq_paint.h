@@ -22,6 +22,9 @@ inline constexpr QRgb kGridLine = 0xFF404040;
 inline constexpr QRgb kAxisText = 0xFF808080;
 inline constexpr QRgb kTitleText = 0xFFFFFF00;
 inline constexpr QRgb kSumCurve = 0xFF00C8FF;
+inline constexpr QRgb kMeasurementCurve = 0xFF9A9A9A;
+inline constexpr QRgb kTargetCurve = 0xFFE0E0E0;
+inline constexpr QRgb kPredictedCurve = 0xFFFF9A2E;
 
 // Colour of band `index`; the table repeats past its end.
 QColor BandColour(int index);

@@ -82,6 +82,33 @@ QString Tr(int language, const char* zh, const char* en) {
 
 } // namespace
 
+QString EqMeasureCommandText(int command, int language) {
+    switch (command) {
+    case CEqPanel::kCmdImportFilters:
+        return Tr(language, "导入滤波器…", "Import filters…");
+    case CEqPanel::kCmdExportFilters:
+        return Tr(language, "导出滤波器…", "Export filters…");
+    case CEqPanel::kCmdImportAllOutputs:
+        return Tr(language, "导入滤波器到所有输出…", "Import filters to all outputs…");
+    case CEqPanel::kCmdLoadMeasurement:
+        return Tr(language, "载入测量…", "Load measurement…");
+    case CEqPanel::kCmdClearMeasurement:
+        return Tr(language, "清除测量", "Clear measurement");
+    case CEqPanel::kCmdTargetFlat:
+        return Tr(language, "平直", "Flat");
+    case CEqPanel::kCmdTargetTiltHalf:
+        return Tr(language, "倾斜 -0.5dB/倍频程", "Tilt -0.5 dB/octave");
+    case CEqPanel::kCmdTargetTiltOne:
+        return Tr(language, "倾斜 -1dB/倍频程", "Tilt -1 dB/octave");
+    case CEqPanel::kCmdTargetHouse:
+        return Tr(language, "房间曲线文件…", "House curve file…");
+    case CEqPanel::kCmdAutoEq:
+        return Tr(language, "自动均衡…", "Auto EQ…");
+    default:
+        return {};
+    }
+}
+
 CEqPanel::CEqPanel(QWidget* parent) : QWidget(parent) {
     m_panelFont = PixelFont("宋体", 13);
     m_labelFont = PointFont("Arial", 8.4);
@@ -101,6 +128,18 @@ CEqPanel::CEqPanel(QWidget* parent) : QWidget(parent) {
     m_copyPasteMenu->setObjectName(QStringLiteral("eqCopyPasteMenu"));
     m_copyPasteMenu->addAction(QString())->setData(kCmdCopyEq);
     m_copyPasteMenu->addAction(QString())->setData(kCmdPasteEq);
+    // The measurement commands, hidden until a host that runs them asks for them.
+    m_copyPasteMenu->addSeparator()->setData(0);
+    for (int cmd : {kCmdImportFilters, kCmdExportFilters, kCmdImportAllOutputs, kCmdLoadMeasurement,
+                    kCmdClearMeasurement})
+        m_copyPasteMenu->addAction(QString())->setData(cmd);
+    m_targetMenu = new QMenu(m_copyPasteMenu);
+    m_targetMenu->setObjectName(QStringLiteral("eqTargetMenu"));
+    for (int cmd : {kCmdTargetFlat, kCmdTargetTiltHalf, kCmdTargetTiltOne, kCmdTargetHouse})
+        m_targetMenu->addAction(QString())->setData(cmd);
+    m_copyPasteMenu->addMenu(m_targetMenu)->setData(0);
+    m_copyPasteMenu->addAction(QString())->setData(kCmdAutoEq);
+    ShowMeasureCommands(false);
     UpdateTexts();
     UpdateMenuCaptions();
 }
@@ -271,6 +310,8 @@ void CEqPanel::UpdateTexts() {
     } else {
         desc += Tr(m_language, "; 未选中", "; no band selected");
     }
+    // The headroom text is painted, so a screen reader gets it here.
+    if (m_measureShown) desc += QStringLiteral("; ") + Q(Headroom().text);
     setAccessibleDescription(desc);
 }
 
@@ -281,6 +322,35 @@ void CEqPanel::UpdateMenuCaptions() {
     const QList<QAction*> copy = m_copyPasteMenu->actions();
     copy[0]->setText(Tr(m_language, "复制均衡", "Copy EQ"));
     copy[1]->setText(Tr(m_language, "粘贴均衡", "Paste EQ"));
+    for (QAction* a : copy) {
+        const QString text = EqMeasureCommandText(a->data().toInt(), m_language);
+        if (!text.isEmpty()) a->setText(text);
+    }
+    m_targetMenu->setTitle(Tr(m_language, "目标曲线", "Target"));
+    m_targetMenu->menuAction()->setText(m_targetMenu->title());
+    for (QAction* a : m_targetMenu->actions())
+        a->setText(EqMeasureCommandText(a->data().toInt(), m_language));
+}
+
+void CEqPanel::ShowMeasureCommands(bool shown, bool allOutputs) {
+    m_measureShown = shown;
+    UpdateTexts();
+    for (QAction* a : m_copyPasteMenu->actions()) {
+        const int cmd = a->data().toInt();
+        if (cmd == kCmdCopyEq || cmd == kCmdPasteEq) continue;
+        a->setVisible(shown && (cmd != kCmdImportAllOutputs || allOutputs));
+    }
+    update();
+}
+
+void CEqPanel::SetOverlay(EqOverlay overlay) {
+    m_overlay = std::move(overlay);
+    m_staticLayer.Invalidate();
+    update();
+}
+
+HeadroomLabel CEqPanel::Headroom() const {
+    return MakeHeadroomLabel(SumResponse(m_model.Bands(), BandCount()), m_language);
 }
 
 void CEqPanel::resizeEvent(QResizeEvent* event) {
@@ -410,6 +480,8 @@ void CEqPanel::RunMenuCommand(int command) {
         emit BandChanged(m_selected);
     } else if (command == kCmdCopyEq || command == kCmdPasteEq) {
         emit CopyPasteRequest(command == kCmdPasteEq ? 1 : 0, ShownBlock());
+    } else if (IsMeasureCommand(command) && m_measureShown) {
+        emit MeasureCommand(command);
     }
 }
 
@@ -474,8 +546,11 @@ void CEqPanel::paintEvent(QPaintEvent*) {
     }));
     if (!m_titleLast) PaintTitle(p, g);
     if (!g.IsEmpty()) {
+        const ResponseCurve sum = SumResponse(m_model.Bands(), BandCount());
+        PaintOverlay(p, g, sum);
         PaintSelectedArea(p, g);
-        PaintSumCurve(p, g);
+        PaintSumCurve(p, g, sum);
+        if (m_measureShown) PaintHeadroom(p, g, sum);
         PaintHandles(p, g);
         const EqBand* hovered = m_hovered >= 0 ? Band(m_hovered) : nullptr;
         if (hovered && hovered->kind != kFilterOff) PaintValueLabels(p, g, m_hovered);
@@ -510,6 +585,7 @@ void CEqPanel::PaintStatic(QPainter& p, const EqPlotGeometry& g) const {
         const int w = fm.horizontalAdvance(text);
         p.drawText(QRect(x - w / 2 - 1, r.bottom + 4, w + 2, fm.height()), Qt::AlignCenter, text);
     }
+    PaintOverlayStatic(p, g);
 }
 
 QRect CEqPanel::TitleRect(const EqPlotGeometry& g) const {
@@ -564,9 +640,62 @@ void CEqPanel::PaintSelectedArea(QPainter& p, const EqPlotGeometry& g) const {
     p.restore();
 }
 
-void CEqPanel::PaintSumCurve(QPainter& p, const EqPlotGeometry& g) const {
+namespace {
+
+void DrawGraphCurve(QPainter& p, const EqPlotGeometry& g, const GraphCurve& curve,
+                    const QPen& pen) {
+    const OverlayPoints pts = OverlayCurvePoints(g, curve, kCurveYMargin);
+    QPolygonF line;
+    line.reserve(kResponsePoints);
+    for (const PlotPoint& pt : pts)
+        line.append(QPointF(pt.x, pt.y));
+    p.setPen(pen);
+    p.drawPolyline(line);
+}
+
+} // namespace
+
+void CEqPanel::PaintOverlayStatic(QPainter& p, const EqPlotGeometry& g) const {
+    // Measurement and target change only when loaded: they live in the cached layer, so a drag
+    // repaints only the prediction.
+    if (m_overlay.Empty()) return;
+    p.save();
+    p.setClipRect(PlotRectF(g));
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
+    if (m_overlay.target)
+        DrawGraphCurve(p, g, *m_overlay.target,
+                       QPen(QColor::fromRgba(kTargetCurve), 1.5, Qt::DashLine));
+    if (m_overlay.measurement)
+        DrawGraphCurve(p, g, *m_overlay.measurement,
+                       QPen(QColor::fromRgba(kMeasurementCurve), 1.2));
+    p.restore();
+}
+
+void CEqPanel::PaintOverlay(QPainter& p, const EqPlotGeometry& g, const ResponseCurve& sum) const {
+    if (!m_overlay.measurement) return;
+    p.save();
+    p.setClipRect(PlotRectF(g));
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
+    DrawGraphCurve(p, g, Predicted(*m_overlay.measurement, sum),
+                   QPen(QColor::fromRgba(kPredictedCurve), 1.6));
+    p.restore();
+}
+
+void CEqPanel::PaintHeadroom(QPainter& p, const EqPlotGeometry& g, const ResponseCurve& sum) const {
+    const HeadroomLabel h = MakeHeadroomLabel(sum, m_language);
     const PlotRect& r = g.Plot();
-    const ResponseCurve sum = SumResponse(m_model.Bands(), BandCount());
+    p.save();
+    p.setFont(m_labelFont);
+    p.setPen(QColor::fromRgba(h.warn ? kInfoRed : kCaptionGrey));
+    const QFontMetrics fm(m_labelFont);
+    p.drawText(QPoint(r.left + 4, r.bottom - 4 - fm.descent()), Q(h.text));
+    p.restore();
+}
+
+void CEqPanel::PaintSumCurve(QPainter& p, const EqPlotGeometry& g, const ResponseCurve& sum) const {
+    const PlotRect& r = g.Plot();
     const double step = r.Width() / static_cast<double>(kResponsePoints);
     std::array<QPointF, kResponsePoints> pts;
     for (int i = 0; i < kResponsePoints; ++i) {

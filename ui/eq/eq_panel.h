@@ -2,6 +2,7 @@
 #pragma once
 
 #include "eq/eq_model.h"
+#include "ui/eq/eq_overlay.h"
 #include "ui/eq/eq_paint.h"
 #include "ui/eq/eq_plot_geometry.h"
 
@@ -12,6 +13,9 @@
 class QMenu;
 
 namespace fenno {
+
+// Menu text of a measurement command (CEqPanel::kCmdImportFilters ..); empty for others.
+QString EqMeasureCommandText(int command, int language);
 
 // Draws one EqBlock's bands against a log frequency axis and lets the user edit them: left-drag
 // a handle for frequency and gain, right-drag for Q, wheel and keys for fine steps, a right-click
@@ -31,6 +35,21 @@ class CEqPanel : public QWidget {
     static constexpr int kCmdKindHs = 2029;
     static constexpr int kCmdCopyEq = 3025;
     static constexpr int kCmdPasteEq = 3026;
+    // Filter files, measurement, target and the automatic EQ; the host runs them
+    // (MeasureCommand). Shown only after ShowMeasureCommands.
+    static constexpr int kCmdImportFilters = 3030;
+    static constexpr int kCmdExportFilters = 3031;
+    static constexpr int kCmdLoadMeasurement = 3032;
+    static constexpr int kCmdClearMeasurement = 3033;
+    static constexpr int kCmdTargetFlat = 3034;
+    static constexpr int kCmdTargetTiltHalf = 3035; // -0.5 dB per octave
+    static constexpr int kCmdTargetTiltOne = 3036;  // -1 dB per octave
+    static constexpr int kCmdTargetHouse = 3037;
+    static constexpr int kCmdAutoEq = 3038;
+    static constexpr int kCmdImportAllOutputs = 3039;
+    static bool IsMeasureCommand(int command) {
+        return command >= kCmdImportFilters && command <= kCmdImportAllOutputs;
+    }
 
     explicit CEqPanel(QWidget* parent = nullptr);
     ~CEqPanel() override;
@@ -77,6 +96,16 @@ class CEqPanel : public QWidget {
     // panel too narrow for both.
     bool TitleVisible() const;
 
+    // Adds the measurement commands to the background menu (the all-outputs import too when
+    // asked); a panel without a host to run them never shows them.
+    void ShowMeasureCommands(bool shown, bool allOutputs = false);
+    // Measurement and target drawn behind the curves, with the predicted result. The headroom
+    // text is drawn whenever the measurement commands are shown.
+    void SetOverlay(EqOverlay overlay);
+    const EqOverlay& Overlay() const { return m_overlay; }
+    // What the headroom text says now.
+    HeadroomLabel Headroom() const;
+
     // Runs a menu command as if it had been chosen from the panel's menus.
     void RunMenuCommand(int command);
     // The two context menus (children of the panel), e.g. for assistive tools.
@@ -93,6 +122,8 @@ class CEqPanel : public QWidget {
     void CopyPasteRequest(int paste, int block);
     // The left button went down on a band.
     void BandGrabbed(int index);
+    // A measurement command (kCmdImportFilters .. kCmdImportAllOutputs) was chosen.
+    void MeasureCommand(int command);
 
   protected:
     enum class PanelMenu { Kind, CopyPaste };
@@ -137,7 +168,10 @@ class CEqPanel : public QWidget {
     // Empty when no title is painted.
     QRect TitleRect(const EqPlotGeometry& g) const;
     void PaintSelectedArea(QPainter& p, const EqPlotGeometry& g) const;
-    void PaintSumCurve(QPainter& p, const EqPlotGeometry& g) const;
+    void PaintSumCurve(QPainter& p, const EqPlotGeometry& g, const ResponseCurve& sum) const;
+    void PaintOverlayStatic(QPainter& p, const EqPlotGeometry& g) const;
+    void PaintOverlay(QPainter& p, const EqPlotGeometry& g, const ResponseCurve& sum) const;
+    void PaintHeadroom(QPainter& p, const EqPlotGeometry& g, const ResponseCurve& sum) const;
     void PaintHandles(QPainter& p, const EqPlotGeometry& g) const;
     void PaintValueLabels(QPainter& p, const EqPlotGeometry& g, int index) const;
     void PaintInfoLine(QPainter& p, const EqBand& band) const;
@@ -176,6 +210,9 @@ class CEqPanel : public QWidget {
 
     QMenu* m_kindMenu = nullptr;
     QMenu* m_copyPasteMenu = nullptr;
+    QMenu* m_targetMenu = nullptr;
+    bool m_measureShown = false;
+    EqOverlay m_overlay;
 };
 
 } // namespace fenno

@@ -49,6 +49,11 @@ QWidget* PageContext::OpenTool(int id, int arg) const {
 bool PageContext::Ask(const QString& title, const QString& text) const {
     return m_hooks.ask && m_hooks.ask(title, text);
 }
+QString PageContext::ChooseFile(bool save, const QString& title, const QString& filters,
+                                QString* selectedFilter) const {
+    return m_hooks.chooseFile ? m_hooks.chooseFile(save, title, filters, selectedFilter)
+                              : QString();
+}
 void PageContext::ApplyCaptions(QWidget* window, int templateId) const {
     if (m_hooks.applyCaptions) m_hooks.applyCaptions(window, templateId);
 }

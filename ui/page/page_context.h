@@ -66,6 +66,11 @@ struct PageHooks {
     std::function<bool(const LinkFlags&)> saveLinkFlags;
     // The output channel the Output category reopens on (application-wide).
     std::function<void(int channel)> outputChannelChanged;
+    // A file to open (save false) or save: the path, empty when cancelled. `filters` are
+    // QFileDialog filters separated by ";;"; the chosen one is written to *selectedFilter.
+    std::function<QString(bool save, const QString& title, const QString& filters,
+                          QString* selectedFilter)>
+        chooseFile;
 
     // The wait dialog of plug jobs. runWaitJob sends the job's start request and opens the
     // dialog after delayMs; the others act on the pending job or the running dialog.
@@ -111,6 +116,9 @@ class PageContext {
     void OpenPage(int id, int arg = kNoWindowArg) const;
     QWidget* OpenTool(int id, int arg = kNoWindowArg) const;
     bool Ask(const QString& title, const QString& text) const;
+    // Empty when no hook is set or the choice was cancelled.
+    QString ChooseFile(bool save, const QString& title, const QString& filters,
+                       QString* selectedFilter = nullptr) const;
     void ApplyCaptions(QWidget* window, int templateId) const;
 
     PageHooks& Hooks() { return m_hooks; }

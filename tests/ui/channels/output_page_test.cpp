@@ -23,8 +23,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 #include <cmath>
@@ -260,6 +262,43 @@ INSTANTIATE_TEST_SUITE_P(Table, OutputPageActions, ::testing::ValuesIn(ActionCas
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- behaviours that need more than the last payload ----
+
+TEST_F(OutputPageTest, FiltersForAllOutputsGoByTheSpeakerRoleEachSectionNames) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("apo.txt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Channel: L\nFilter 1: ON PK Fc 100 Hz Gain -4 dB Q 2\n"
+                "Channel: LFE\nFilter 1: ON PK Fc 45 Hz Gain -6 dB Q 4\n"
+                "Channel: 8\nFilter 1: ON PK Fc 3000 Hz Gain 2 dB Q 1\n");
+    }
+    std::vector<bool> saves;
+    rig.context.Hooks().chooseFile = [&](bool save, const QString&, const QString&, QString*) {
+        saves.push_back(save);
+        return path;
+    };
+    CDialogOutput& p = Open(1, {0, 0, 0}, 1);
+    std::array<EqRecord, 8> before;
+    for (int ch = 0; ch < 8; ++ch)
+        before[size_t(ch)] = DeviceBand(7 + ch, 0);
+    p.EqGroup()->Panel()->RunMenuCommand(CEqPanel::kCmdImportAllOutputs);
+    EXPECT_EQ(saves, std::vector<bool>{false});
+    // L is on channels 1 and 4, SUB on 5; channel 8 by number; the others keep their EQ.
+    const std::map<int, int> expected{{0, 100}, {3, 100}, {4, 45}, {7, 3000}};
+    for (int ch = 0; ch < 8; ++ch) {
+        const EqRecord r = DeviceBand(7 + ch, 0);
+        const auto it = expected.find(ch);
+        if (it != expected.end()) {
+            EXPECT_EQ(r.freqHz, it->second) << "channel " << ch + 1;
+        } else {
+            EXPECT_EQ(r.freqHz, before[size_t(ch)].freqHz) << "channel " << ch + 1;
+            EXPECT_EQ(r.gainDb, before[size_t(ch)].gainDb) << "channel " << ch + 1;
+        }
+    }
+    EXPECT_TRUE(p.EqGroup()->LastMessage().contains(QStringLiteral("1, 4, 5, 8")))
+        << p.EqGroup()->LastMessage().toStdString();
+}
 
 TEST_F(OutputPageTest, LevelTextFollowsTheSlider) {
     CDialogOutput& p = Open(0);

@@ -155,6 +155,10 @@ void CDialogMusic::EnsureEqGroup() {
                                      EqEditorOptions{.listRows = rows}, this);
     fresh->SetClipboard([this] { return m_context.CopiedEqBlock(); },
                         [this](int block) { m_context.SetCopiedEqBlock(block); });
+    fresh->SetFileChooser(
+        [this](bool save, const QString& title, const QString& filters, QString* selected) {
+            return m_context.ChooseFile(save, title, filters, selected);
+        });
     fresh->ApplyLanguage(m_language);
     if (m_eq) {
         m_pageLayout->replaceWidget(m_eq, fresh);

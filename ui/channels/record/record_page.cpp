@@ -77,6 +77,10 @@ CDialogRec::CDialogRec(PageContext& context, QWidget* parent)
     m_eq->SetPasteHandler([this](int source, int) { PasteOnto(source); });
     m_eq->SetClipboard([this] { return m_context.CopiedEqBlock(); },
                        [this](int block) { m_context.SetCopiedEqBlock(block); });
+    m_eq->SetFileChooser(
+        [this](bool save, const QString& title, const QString& filters, QString* selected) {
+            return m_context.ChooseFile(save, title, filters, selected);
+        });
     m_eqNote = new QLabel(m_eqGroupBox);
     m_eqNote->setWordWrap(true);
     auto* eqLayout = new QVBoxLayout(m_eqGroupBox);
