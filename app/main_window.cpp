@@ -130,8 +130,12 @@ void CMainFrame::BuildRibbon(int lang) {
         store->AddButton(cmd::kSaveFile[side], T(texts::kSaveFile, lang));
 
         m_compareMenus[side] = new QMenu(m_ribbon);
-        m_compareMenus[side]->addAction(QStringLiteral("A→B"))->setData(cmd::kCopyAToB);
-        m_compareMenus[side]->addAction(QStringLiteral("B→A"))->setData(cmd::kCopyBToA);
+        m_compareMenus[side]
+            ->addAction(PickText(lang, "复制 A→B", "Copy A→B"))
+            ->setData(cmd::kCopyAToB);
+        m_compareMenus[side]
+            ->addAction(PickText(lang, "复制 B→A", "Copy B→A"))
+            ->setData(cmd::kCopyBToA);
         m_comparePanels[side] = m_ribbon->AddPanel(c, PickText(lang, "对比", "Compare"));
         for (const int slot : {0, 1}) {
             QToolButton* b = m_comparePanels[side]->AddButton(
@@ -249,15 +253,6 @@ void CMainFrame::BuildStatusBar(int lang) {
     bar->addPermanentWidget(m_bypass);
     bar->addPermanentWidget(m_reset);
     m_bypass->setText(PickText(lang, "均衡旁路", "Bypass"));
-    m_saveAsAction->setText(PickText(lang, "另存为…", "Save As…"));
-    m_historyAction->setText(PickText(lang, "历史记录…", "History…"));
-    m_reportAction->setText(PickText(lang, "导出报告…", "Export report…"));
-    for (int side : {0, 1}) {
-        m_comparePanels[side]->SetName(PickText(lang, "对比", "Compare"));
-        const QList<QAction*> copy = m_compareMenus[side]->actions();
-        copy[0]->setText(PickText(lang, "复制 A→B", "Copy A→B"));
-        copy[1]->setText(PickText(lang, "复制 B→A", "Copy B→A"));
-    }
     m_reset->setText(PickText(lang, "重置均衡", "Reset EQ"));
     m_bypass->setEnabled(false);
     m_reset->setEnabled(false);

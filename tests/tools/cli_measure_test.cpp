@@ -7,6 +7,7 @@
 #include "sim/sim_device.h"
 #include "sim/sim_tcp_server.h"
 #include "tests/measure/synthetic_room.h"
+#include "tests/tools/cli_run.h"
 #include "tests/tools/test_folder.h"
 #include "tools/cli/cli.h"
 
@@ -21,16 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-    int status;
-    std::string out, err;
-};
-
-CliRun Cli(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int status = cli::RunCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using test::Cli;
+using test::CliRun;
 
 constexpr const char* kRewFile =
     "Filter Settings file\r\n"

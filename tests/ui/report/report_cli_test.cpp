@@ -5,6 +5,7 @@
 #include "protocol/param_address.h"
 #include "sim/sim_device.h"
 #include "sim/sim_tcp_server.h"
+#include "tests/tools/cli_run.h"
 #include "tests/tools/test_folder.h"
 #include "tests/ui/report/pdf_text.h"
 #include "tools/cli/cli.h"
@@ -19,16 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-    int status;
-    std::string out, err;
-};
-
-CliRun Cli(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int status = cli::RunCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using test::Cli;
+using test::CliRun;
 
 class ReportCliTest : public ::testing::Test {
   protected:
