@@ -2,6 +2,7 @@
 
 #include "protocol/commands.h"
 #include "protocol/device.h"
+#include "protocol/sync_jobs.h"
 #include "ui/controls/page_widgets.h"
 
 #include <QAction>
@@ -177,6 +178,8 @@ bool EditHistory::eventFilter(QObject* watched, QEvent* e) {
 void EditHistory::Settle() {
     if (m_applying) return;
     if (QGuiApplication::mouseButtons() != Qt::NoButton) return; // the release settles
+    // A read or write job fills the stores from its own thread; what it leaves is no edit.
+    if (m_dev.Jobs().Busy()) return;
     const ParamStore& live = m_dev.Store();
     const bool open = QApplication::activeModalWidget() || QApplication::activePopupWidget();
     if (DiffStores(m_baseline, live).Empty()) {
