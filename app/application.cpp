@@ -250,7 +250,6 @@ void CVelkorv13App::BuildShell() {
     link.updateUi = [this] { UpdateUi(); };
     link.refreshPitch = [this] { m_levels->RefreshPitch(); };
     link.levelsChanged = [this] { emit m_signals.levelsChanged(); };
-    link.openDocument = [this](const QString& path) { m_modes->OpenDocument(path); };
     m_connection =
         std::make_unique<ConnectionController>(*m_device, m_settings, *m_windows, *m_notifier,
                                                m_frame.get(), std::move(connect), std::move(link));

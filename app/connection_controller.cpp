@@ -264,12 +264,6 @@ void ConnectionController::OnSyncDone(const DeviceEvent& e) {
         }
     }
     if (m_hooks.refreshAll) m_hooks.refreshAll();
-    if (!m_deferredDocument.isEmpty()) {
-        QString path = std::exchange(m_deferredDocument, QString());
-        QTimer::singleShot(0, this, [this, path] {
-            if (m_hooks.openDocument) m_hooks.openDocument(path);
-        });
-    }
 }
 
 void ConnectionController::RunSyncDialog(const QString& text) {

@@ -51,7 +51,6 @@ class ConnectionController : public QObject {
         std::function<void()> updateUi;
         std::function<void()> refreshPitch;
         std::function<void()> levelsChanged;
-        std::function<void(const QString& path)> openDocument;
     };
 
     ConnectionController(Device& dev, AppSettings& settings, WindowRegistry& windows,
@@ -90,9 +89,6 @@ class ConnectionController : public QObject {
     // A mode number from a loaded file's name: stored into the device after the write job.
     int PendingMode() const { return m_pendingMode; }
     void SetPendingMode(int mode) { m_pendingMode = mode; }
-    // A mode file from the command line waits for the first synchronised link.
-    void SetDeferredDocument(const QString& path) { m_deferredDocument = path; }
-    QString DeferredDocument() const { return m_deferredDocument; }
     // Converter boards from the last status answer that carried them (the About box shows them).
     const CodecBoards& Codecs() const { return m_codecs; }
     void NoteStatus();
@@ -132,7 +128,6 @@ class ConnectionController : public QObject {
     // The connected routine's read has not been accepted yet (running, or it failed).
     bool m_readUnfinished = false;
     int m_pendingMode = -1;
-    QString m_deferredDocument;
     CodecBoards m_codecs;
 };
 

@@ -221,12 +221,11 @@ TEST_F(ModeTest, CommandLineFileIsWrittenAtTheFirstLinkWhenTheUserSaysSo) {
     ASSERT_EQ(question.Count(), 1u);
     EXPECT_TRUE(question.Last().text.contains(QStringLiteral("m4.mode")));
 
-    // A file that is not there says so at once.
-    BoxAnswerer boxes;
+    // A file that is not there says so at once (the same answerer sees it: two would race).
     rig.app->Modes().OpenDocument(dir.filePath("gone.mode"));
-    ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_EQ(boxes.Last().text, QStringLiteral("文件不存在！"));
-    EXPECT_EQ(boxes.Last().title, QStringLiteral("文件打开错误"));
+    ASSERT_EQ(question.Count(), 2u);
+    EXPECT_EQ(question.Last().text, QStringLiteral("文件不存在！"));
+    EXPECT_EQ(question.Last().title, QStringLiteral("文件打开错误"));
 }
 
 } // namespace
