@@ -125,6 +125,11 @@ CVelkorv13App::~CVelkorv13App() {
     if (m_device->IsConnected()) m_device->Disconnect(true);
     m_connection.reset();
     m_plugs.reset();
+    // The history watches the Device's sends and the windows' events: it goes before both.
+    if (m_historyList) delete m_historyList.data();
+    m_document.reset();
+    m_compare.reset();
+    m_history.reset();
     m_windows.reset();
     m_modes.reset();
     m_levels.reset();
