@@ -295,14 +295,7 @@ void CVelkorv13App::BuildHistory() {
             if (!shown || shown->TemplateId() != page) OpenPage(page);
         }
     };
-    hooks.refresh = [this] {
-        m_levels->RefreshFromStore();
-        if (CViewPage* page = m_windows->CurrentPage()) page->RefreshFromStore();
-        for (QWidget* w :
-             m_windows->Tools([](const WindowEntry& e) { return e.showsDeviceValues; }))
-            if (auto* r = dynamic_cast<CRefreshable*>(w)) r->RefreshFromStore();
-        UpdateUi();
-    };
+    hooks.refresh = [this] { RefreshViews(); };
     hooks.statusMessage = [this](const QString& text) {
         m_frame->statusBar()->showMessage(text, kHistoryNoticeMs);
     };
@@ -762,6 +755,10 @@ void CVelkorv13App::MachineReset() {
 
 void CVelkorv13App::RefreshAll() {
     emit m_signals.storesReplaced();
+    RefreshViews();
+}
+
+void CVelkorv13App::RefreshViews() {
     m_levels->RefreshFromStore();
     if (CViewPage* page = m_windows->CurrentPage()) page->RefreshFromStore();
     for (QWidget* w : m_windows->Tools([](const WindowEntry& e) { return e.showsDeviceValues; }))

@@ -127,6 +127,8 @@ class CVelkorv13App : public QObject {
     // The stores were replaced: the ribbon, the page and every window showing device values
     // re-read them.
     void RefreshAll();
+    // The same without the stores-replaced signal: an undo or a slot switch changed values only.
+    void RefreshViews();
     // Language toggle (32805) and its re-captioning of the whole program.
     void ToggleLanguage();
     void ApplyLanguageToApplication();

@@ -36,9 +36,7 @@ bool OfflineDocument::Open(const QString& path, QString* error) {
         if (error) *error = QString::fromStdString(e.message);
         return false;
     }
-    const int pitch = m_dev.Store().musicPitch;
-    m_dev.Store() = store;
-    m_dev.Store().musicPitch = pitch;
+    ReplaceStoresKeepingPitch(m_dev.Store(), store);
     m_header = header;
     m_path = path;
     m_history.Restart();
@@ -80,9 +78,7 @@ void OfflineDocument::NoteLinkUp() {
 }
 
 void OfflineDocument::RestoreFileStores() {
-    const int pitch = m_dev.Store().musicPitch;
-    m_dev.Store() = *m_aside;
-    m_dev.Store().musicPitch = pitch;
+    ReplaceStoresKeepingPitch(m_dev.Store(), *m_aside);
 }
 
 bool OfflineDocument::AfterLinkRead() {

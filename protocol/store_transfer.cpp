@@ -159,10 +159,14 @@ int SendStoreDifferences(Commands& commands, ParamStore& live, const ParamStore&
             ++sent;
         }
     }
-    const int pitch = live.musicPitch;
-    live = target;
-    live.musicPitch = pitch;
+    ReplaceStoresKeepingPitch(live, target);
     return sent;
+}
+
+void ReplaceStoresKeepingPitch(ParamStore& live, const ParamStore& from) {
+    const int pitch = live.musicPitch;
+    live = from;
+    live.musicPitch = pitch;
 }
 
 } // namespace fenno

@@ -41,6 +41,9 @@ StoreDifference DiffStores(const ParamStore& a, const ParamStore& b);
 // makes that store equal to target (the pitch excepted). Returns the number of items sent.
 int SendStoreDifferences(Commands& commands, ParamStore& live, const ParamStore& target);
 
+// Makes live equal to from, all but the music pitch (the device's, see DiffStores).
+void ReplaceStoresKeepingPitch(ParamStore& live, const ParamStore& from);
+
 // Copies from's values of `items` into `into`, with the derived values that follow them.
 void CopyStoreItems(ParamStore& into, const ParamStore& from, const StoreDifference& items);
 
